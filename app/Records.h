@@ -1,0 +1,2 @@
+// Record layouts and checksum shared by the program and the analyser simulator.
+#pragma once
