@@ -216,6 +216,26 @@ enum TSyncItem : uint32_t {
   syncAll = 0xFFFFFFFFu
 };
 
+// Size limits of a control (0: no limit); SetBounds keeps the size within them.
+class TSizeConstraints : public TPersistent {
+  CLASS_INFO(TSizeConstraints, TPersistent)
+
+ public:
+  TSizeConstraints() = default;
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+  void SetMinWidth(int Value) { MinWidth = Value; Change(); }
+  void SetMinHeight(int Value) { MinHeight = Value; Change(); }
+  void SetMaxWidth(int Value) { MaxWidth = Value; Change(); }
+  void SetMaxHeight(int Value) { MaxHeight = Value; Change(); }
+  // Brings a width and height within the limits.
+  void Apply(int& W, int& H) const;
+  void Assign(TPersistent* Source) override;
+  TNotifyEvent OnChange;
+
+ private:
+  void Change() { if (OnChange) OnChange(this); }
+};
+
 // ---- TControl ---------------------------------------------------------------------------------
 class TControl : public TComponent {
   CLASS_INFO(TControl, TComponent)
@@ -243,6 +263,7 @@ class TControl : public TComponent {
   TWinControl* const& Parent = FParent;
   // The control's font: change it in place (Font->Color = ...); that clears ParentFont.
   TFont* const Font;
+  TSizeConstraints* const Constraints;
   TControlStyle ControlStyle;
   TControlState ControlState;
 
