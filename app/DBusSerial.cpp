@@ -1,0 +1,160 @@
+#include "DBusSerial.h"
+
+#include <cstring>
+
+#include "Screen.hpp"
+
+namespace {
+constexpr unsigned kBufferSize = 900;
+}
+
+DBusSerial::DBusSerial() : Port(nullptr), FExchangeCount(0), FLastAttempts(0) {
+  std::memset(RxBuffer, 0, sizeof RxBuffer);
+  std::memset(TxBuffer, 0, sizeof TxBuffer);
+}
+
+bool DBusSerial::Attach(HANDLE APort) {
+  Port = APort;
+  ++FExchangeCount;
+  std::memset(RxBuffer, 0, sizeof RxBuffer);
+  std::memset(TxBuffer, 0, sizeof TxBuffer);
+  // Every read asks for one byte: a byte that does not come within 10 x 1 + 300 ms ends it.
+  COMMTIMEOUTS timeouts;
+  timeouts.ReadIntervalTimeout = 150;
+  timeouts.ReadTotalTimeoutMultiplier = 10;
+  timeouts.ReadTotalTimeoutConstant = 300;
+  timeouts.WriteTotalTimeoutMultiplier = 20;
+  timeouts.WriteTotalTimeoutConstant = 150;
+  if (!SetCommTimeouts(Port, &timeouts)) return false;
+  DCB dcb;
+  std::memset(&dcb, 0, sizeof dcb);
+  dcb.DCBlength = sizeof dcb;
+  if (!GetCommState(Port, &dcb)) return false;
+  BuildCommDCBA("9600,N,8,1", &dcb);  // its result does not matter: the state is applied anyway
+  dcb.fOutX = 0;
+  dcb.fInX = 0;
+  return SetCommState(Port, &dcb) != 0;
+}
+
+void DBusSerial::Detach() {
+  Port = nullptr;
+  ++FExchangeCount;
+}
+
+bool DBusSerial::Request(const unsigned char* Payload, unsigned short Length, unsigned short RxLength) {
+  if (Length > kBufferSize - 4) return false;
+  TxBuffer[0] = STX;
+  std::memcpy(TxBuffer + 1, Payload, Length);
+  const uint16_t crc = Crc16(Payload, Length);
+  TxBuffer[Length + 1] = static_cast<unsigned char>(crc & 0xFF);
+  TxBuffer[Length + 2] = static_cast<unsigned char>(crc >> 8);
+  TxBuffer[Length + 3] = ETX;
+  return Exchange(static_cast<unsigned short>(Length + 4), RxLength);
+}
+
+bool DBusSerial::SendByte(unsigned char Byte, unsigned short RxLength) {
+  TxBuffer[0] = Byte;
+  return Exchange(1, RxLength);
+}
+
+bool DBusSerial::SendNextRecordAck(unsigned short RxLength) {
+  TxBuffer[0] = ACK;
+  return Run(1, RxLength, true);
+}
+
+bool DBusSerial::Exchange(unsigned short TxLength, unsigned short RxLength) {
+  return Run(TxLength, RxLength, false);
+}
+
+// One exchange: up to six attempts (at most four counted tries and two silent attempts, and
+// one attempt ended by an unexpected first ACK). Bytes received are kept across attempts, so
+// a reply that trails noise or an earlier partial reply is still found: each ETX at a position
+// that can end a reply closes a window of RxLength bytes, taken backwards, accepted when the
+// CRC over all but its first and last byte checks to 0.
+bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool SingleAttempt) {
+  FLastAttempts = 0;
+  if (Port == nullptr || Port == INVALID_HANDLE_VALUE) return false;
+  if (TxLength > kBufferSize) TxLength = kBufferSize;
+  ++FExchangeCount;
+  Screen->Cursor = crHourGlass;
+  // Bytes still queued from an earlier exchange (a reply that came after its time-out, the
+  // second answer to a resent request) would be taken for this exchange's reply.
+  PurgeComm(Port, PURGE_RXCLEAR);
+
+  unsigned short tries = 0;
+  unsigned short silences = 0;
+  unsigned received = 0;
+  bool success = false;
+  bool full = false;
+  do {
+    ++FLastAttempts;
+    DWORD written = 0;
+    WriteFile(Port, TxBuffer, TxLength, &written, nullptr);
+    if (written < TxLength) {
+      DWORD errors = 0;
+      COMSTAT status;
+      ClearCommError(Port, &errors, &status);
+      ++tries;
+    } else {
+      for (;;) {
+        DWORD got = 0;
+        ReadFile(Port, RxBuffer + received, 1, &got, nullptr);
+        if (got == 0) {
+          if (received == 0) ++silences;
+          else ++tries;
+          break;
+        }
+        const unsigned char byte = RxBuffer[received];
+        const unsigned position = received;
+        ++received;
+        if (position == 0 && byte == ACK) {
+          success = RxLength == 1;
+          break;
+        }
+        if (RxLength > 1 && byte == ETX && position >= unsigned(RxLength) - 1u) {
+          unsigned char* window = RxBuffer + position + 1 - RxLength;
+          if (Crc16(window + 1, static_cast<uint16_t>(RxLength - 2)) == 0) {
+            std::memmove(RxBuffer, window, RxLength);  // the two may overlap
+            success = true;
+            break;
+          }
+        }
+        if (received >= kBufferSize) {
+          full = true;
+          break;
+        }
+      }
+    }
+  } while (!success && !full && !SingleAttempt && tries < 4 && silences < 2);
+
+  // A port that echoes what it is sent must not pass for an analyser.
+  if (std::memcmp(RxBuffer, TxBuffer, received) == 0) success = false;
+  Screen->Cursor = crDefault;
+  return success;
+}
+
+TRecordReader::TRecordReader(DBusSerial& Link, TRecordKind Kind) : FLink(Link), FKind(Kind) {}
+
+unsigned short TRecordReader::ReplyLength() const {
+  return FKind == rkProduct ? REPLY_READ_PRODUCT : REPLY_READ_SAMPLE;
+}
+
+bool TRecordReader::WillSendAck(unsigned short Index) const {
+  return FHaveLast && Index > 0 && FLast == Index - 1 && FLink.ExchangeCount() == FStamp;
+}
+
+bool TRecordReader::Read(unsigned short Index) {
+  bool ok;
+  if (WillSendAck(Index)) {
+    ok = FLink.SendNextRecordAck(ReplyLength());
+  } else {
+    TRequest r = FKind == rkProduct ? ReadProductRequest(static_cast<uint8_t>(Index)) : ReadSampleRequest(Index);
+    ok = FLink.Request(r.Payload, r.Length, r.ReplyLength);
+  }
+  // Only a read answered to its first frame leaves the analyser with no second answer under
+  // way, so only then may the next record be asked for with the bare ACK.
+  FHaveLast = ok && FLink.LastAttempts() == 1;
+  FLast = Index;
+  FStamp = FLink.ExchangeCount();
+  return ok;
+}
