@@ -15,6 +15,9 @@
 #if __has_include("sync.h")
 #include "sync.h"
 #endif
+#if __has_include("winmsg.h")
+#include "winmsg.h"
+#endif
 #if __has_include("version.h")
 #include "version.h"
 #endif
