@@ -293,8 +293,8 @@ TDecimal ToDecimal(double v) {
   v = std::fabs(v);
   if (v == 0) return d;
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", v);
-  std::string s(buf);
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+  std::string s(buf, res.ptr);
   size_t e = s.find('e');
   d.Digits = s.substr(0, 1) + s.substr(2, e - 2);
   d.Exp = std::atoi(s.c_str() + e + 1) + 1;

@@ -26,6 +26,8 @@ class Exception : public std::exception {
 class EAbort : public Exception { public: using Exception::Exception; };
 // A text that does not convert, or a date or time out of range.
 class EConvertError : public Exception { public: using Exception::Exception; };
+// An index outside a string.
+class ERangeError : public Exception { public: using Exception::Exception; };
 
 // Throws EAbort ("Operation aborted").
 [[noreturn]] void Abort();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <locale.h>
 #include <vector>
 
 #include "SysUtils.hpp"
@@ -76,7 +77,30 @@ AnsiString AnsiString::LowerCase() const {
 int AnsiString::ToInt() const { return StrToInt(*this); }
 int AnsiString::ToIntDef(int Default) const { return StrToIntDef(*this, Default); }
 
+[[noreturn]] void AnsiString::ThrowIndexError(int i) {
+  throw ERangeError(AnsiString::Format("Index %d out of bounds", i));
+}
+
+// The C library formats with the process locale, which the desktop toolkit sets from the
+// environment; this keeps "%g" and "%f" writing "." as they do in the "C" locale.
+namespace {
+struct CNumericScope {
+  CNumericScope() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
+    if (c_) old_ = uselocale(c_);
+  }
+  ~CNumericScope() {
+    if (c_) {
+      uselocale(old_);
+      freelocale(c_);
+    }
+  }
+  locale_t c_;
+  locale_t old_ = static_cast<locale_t>(0);
+};
+}  // namespace
+
 static std::string VFormat(const char* fmt, va_list ap) {
+  CNumericScope cLocale;
   va_list copy;
   va_copy(copy, ap);
   int n = std::vsnprintf(nullptr, 0, fmt, copy);

@@ -15,7 +15,8 @@ class AnsiString {
   AnsiString(const std::string& s) : s_(s) {}
   AnsiString(std::string&& s) : s_(std::move(s)) {}
   AnsiString(std::string_view s) : s_(s) {}
-  explicit AnsiString(char c) : s_(1, c) {}
+  // One character ("x", not its code): so s + 'x' and s == 'x' work on text.
+  AnsiString(char c) : s_(1, c) {}
   // Number texts, as the class library's numeric constructors give them.
   AnsiString(int v);
   AnsiString(unsigned v);
@@ -33,9 +34,9 @@ class AnsiString {
   std::string& str() { return s_; }
   operator std::string_view() const { return s_; }
 
-  // 1-based character access.
-  char operator[](int i) const { return s_[static_cast<size_t>(i - 1)]; }
-  char& operator[](int i) { return s_[static_cast<size_t>(i - 1)]; }
+  // 1-based character access; an index outside 1..Length() throws ERangeError.
+  char operator[](int i) const { return s_[CheckedIndex(i)]; }
+  char& operator[](int i) { return s_[CheckedIndex(i)]; }
 
   // Count characters from 1-based Index (clipped to the text).
   AnsiString SubString(int Index, int Count) const;
@@ -53,7 +54,8 @@ class AnsiString {
   // Throws EConvertError when the text is not a whole number.
   int ToInt() const;
   int ToIntDef(int Default) const;
-  // printf-style formatting into a new string.
+  // printf-style formatting into a new string; numbers always with "." whatever the
+  // process locale (the class library's own conversions carry the user's locale).
   static AnsiString Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
   AnsiString& sprintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
@@ -72,6 +74,11 @@ class AnsiString {
   friend std::strong_ordering operator<=>(const AnsiString& a, const AnsiString& b) { return a.s_ <=> b.s_; }
 
  private:
+  size_t CheckedIndex(int i) const {
+    if (i < 1 || i > Length()) ThrowIndexError(i);
+    return static_cast<size_t>(i - 1);
+  }
+  [[noreturn]] static void ThrowIndexError(int i);
   std::string s_;
 };
 
