@@ -51,6 +51,8 @@ bool TPropInfo::IsStored(TObject* Instance) const {
     case pkClass:
     case pkCollection:
       return GetObj(Instance) != nullptr;
+    case pkComponent:
+      return GetComp(Instance) != nullptr;
   }
   return true;
 }

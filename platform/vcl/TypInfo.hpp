@@ -26,9 +26,9 @@
 //
 // Storing (what a form description leaves out): an integer, boolean, enumeration, set or
 // identifier-valued property equal to its declared default; with NoDefault it is always
-// stored. A float equal to 0, an empty string, an empty string list, unassigned events
-// and empty binary data are not stored. Stored(pred) replaces the rule for the entry
-// just added.
+// stored. A float equal to 0, an empty string, an empty string list, an unassigned event,
+// empty binary data and a null component reference are not stored. Stored(pred) replaces
+// the rule for the entry just added.
 #pragma once
 #include <any>
 #include <cstdint>
@@ -53,6 +53,7 @@ enum TPropKind {
   pkCollection,  // < item ... end >
   pkBinary,      // { hex }
   pkEvent,       // handler name
+  pkComponent,   // name of another component of the same root (PopupMenu = pmMain)
 };
 
 inline constexpr std::nullopt_t NoDefault = std::nullopt;
@@ -78,6 +79,9 @@ struct TPropInfo {
   std::function<void(TObject*, const std::vector<AnsiString>&)> SetList;
   std::function<std::string(TObject*)> GetBin;  // pkBinary
   std::function<void(TObject*, const std::string&)> SetBin;
+  std::function<TComponent*(TObject*)> GetComp;  // pkComponent
+  // False (and nothing set) when Value is not of the property's class.
+  std::function<bool(TObject*, TComponent* Value)> SetComp;
   const std::type_info* EventType = nullptr;  // pkEvent: the std::function type
   std::function<bool(TObject*)> EventAssigned;
   // Throws EReadError when the handler's type is not EventType.
@@ -261,6 +265,24 @@ class TClassBuilder {
     TPropInfo& p = Add(Name, pkBinary);
     p.GetBin = typinfo_detail::MakeGetter<C>(Get);
     p.SetBin = typinfo_detail::MakeSetter<C, const std::string&>(Set);
+    return *this;
+  }
+  // A reference to another component (T*), resolved by name once every component of
+  // the description exists.
+  template <class G, class S>
+  TClassBuilder& Component(const char* Name, G Get, S Set) {
+    TPropInfo& p = Add(Name, pkComponent);
+    auto get = typinfo_detail::MakeGetter<C>(Get);
+    using P = std::decay_t<decltype(get(nullptr))>;
+    using T = std::remove_pointer_t<P>;
+    auto set = typinfo_detail::MakeSetter<C, P>(Set);
+    p.GetComp = [get](TObject* o) -> TComponent* { return get(o); };
+    p.SetComp = [set](TObject* o, TComponent* v) {
+      T* t = nullptr;
+      if (v && !(t = dynamic_cast<T*>(v))) return false;
+      set(o, t);
+      return true;
+    };
     return *this;
   }
   // An event: a data member of a std::function type.
