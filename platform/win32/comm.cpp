@@ -107,14 +107,15 @@ unsigned comNumber(const char* name) {
 }
 
 // Raw terminal: no input mapping, no output processing, no echo or line editing, receiver on,
-// modem lines ignored; the reads are driven by poll, so VMIN and VTIME are 0.
+// modem lines ignored. VMIN 1 with VTIME 0 makes an empty non-blocking read fail with EAGAIN,
+// so that a read of 0 bytes means only one thing: the far end has hung up.
 void makeRaw(termios* t) {
   t->c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                        IXON | IXOFF | IXANY | INPCK | IGNPAR);
   t->c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t->c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t->c_cflag |= CREAD | CLOCAL;
-  t->c_cc[VMIN] = 0;
+  t->c_cc[VMIN] = 1;
   t->c_cc[VTIME] = 0;
 }
 
