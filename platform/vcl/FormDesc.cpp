@@ -243,7 +243,9 @@ class Lexer {
     if (text[0] == '+') text.erase(0, 1);
     if (isFloat) {
       tok_.kind = Token::Float;
-      tok_.f = std::strtod(text.c_str(), nullptr);  // the C locale's '.'
+      // from_chars reads '.' whatever the user's locale says.
+      auto r = std::from_chars(text.data(), text.data() + text.size(), tok_.f);
+      if (r.ec != std::errc()) Fail(line_, "Number " + text + " is out of range");
       return;
     }
     tok_.kind = Token::Int;
