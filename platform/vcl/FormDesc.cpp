@@ -714,7 +714,7 @@ class Writer {
   }
 
   void WriteObject(TComponent* c, int indent) {
-    Line(indent, "object " + c->Name.str() + ": " + c->ClassName().str());
+    Line(indent, "object " + (c->Name.IsEmpty() ? "" : c->Name.str() + ": ") + c->ClassName().str());
     WriteProps(c, c, "", indent + 2);
     for (int i = 0; i < root_->ComponentCount(); ++i) {
       TComponent* child = root_->Components[i];
