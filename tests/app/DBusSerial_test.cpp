@@ -1,0 +1,547 @@
+// The serial link against a scripted peer on a pseudo-terminal (exact bytes, faults, timing)
+// and against kelo-sim (the next-record shortcut over whole catalogues and logs).
+#include "DBusSerial.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <poll.h>
+#include <pty.h>
+#include <random>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Screen.hpp"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+long msSince(Clock::time_point t) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+Bytes frameOf(uint8_t code, Bytes fields) {
+  Bytes r{STX, code};
+  r.insert(r.end(), fields.begin(), fields.end());
+  const uint16_t crc = Crc16(r.data() + 1, static_cast<uint16_t>(r.size() - 1));
+  r.push_back(static_cast<uint8_t>(crc));
+  r.push_back(static_cast<uint8_t>(crc >> 8));
+  r.push_back(ETX);
+  return r;
+}
+
+// A temporary port directory for one test.
+struct PortDir {
+  std::string root;
+  PortDir() {
+    char tmpl[] = "/tmp/dbus_test.XXXXXX";
+    root = mkdtemp(tmpl);
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  }
+  ~PortDir() { fs::remove_all(root); }
+  std::string ports() const { return root + "/kelo-interface/ports"; }
+};
+
+// A device on a pseudo-terminal that answers each frame it receives through a script:
+// Respond(frame number from 0, bytes received) gives the bytes to send back.
+class ScriptedPeer {
+ public:
+  std::function<Bytes(int, const Bytes&)> Respond = [](int, const Bytes&) { return Bytes{}; };
+  Bytes Later;  // sent 30 ms after the reply to the first frame
+
+  explicit ScriptedPeer(const PortDir& dir) {
+    char name[256];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) std::abort();
+    fs::create_directories(dir.ports());
+    fs::create_symlink(name, dir.ports() + "/com9");
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    thread = std::thread([this] { loop(); });
+  }
+  ~ScriptedPeer() {
+    stop = true;
+    thread.join();
+    close(master);
+    close(slave);
+  }
+  std::vector<Bytes> Frames() {
+    std::lock_guard<std::mutex> g(lock);
+    return frames;
+  }
+
+ private:
+  void loop() {
+    uint8_t buf[1024];
+    while (!stop) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) continue;
+      Bytes chunk(buf, buf + n);
+      int index;
+      {
+        std::lock_guard<std::mutex> g(lock);
+        index = static_cast<int>(frames.size());
+        frames.push_back(chunk);
+      }
+      Bytes reply = Respond(index, chunk);
+      if (!reply.empty()) (void)!write(master, reply.data(), reply.size());
+      if (index == 0 && !Later.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        (void)!write(master, Later.data(), Later.size());
+      }
+    }
+  }
+  int master = -1, slave = -1;
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  std::mutex lock;
+  std::vector<Bytes> frames;
+};
+
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port = CreateFileA("\\\\.\\COM9", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    link.Attach(port);
+    cursors.clear();
+    SetScreenCursorHook([this](TCursor c) { cursors.push_back(c); });
+  }
+  void TearDown() override {
+    SetScreenCursorHook(nullptr);
+    CloseHandle(port);
+  }
+  bool request(const TRequest& r, uint16_t replyLength) { return link.Request(r.Payload, r.Length, replyLength); }
+
+  PortDir dir;
+  ScriptedPeer peer{dir};
+  HANDLE port = INVALID_HANDLE_VALUE;
+  DBusSerial link;
+  std::vector<TCursor> cursors;
+};
+
+TEST_F(LinkTest, AttachSetsTimeOutsAndA9600N81LineWithoutFlowControl) {
+  COMMTIMEOUTS t{};
+  ASSERT_TRUE(GetCommTimeouts(port, &t));
+  EXPECT_EQ(t.ReadIntervalTimeout, 150u);
+  EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 10u);
+  EXPECT_EQ(t.ReadTotalTimeoutConstant, 300u);
+  EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 20u);
+  EXPECT_EQ(t.WriteTotalTimeoutConstant, 150u);
+  DCB d;
+  ASSERT_TRUE(GetCommState(port, &d));
+  EXPECT_EQ(d.BaudRate, 9600u);
+  EXPECT_EQ(d.ByteSize, 8);
+  EXPECT_EQ(d.Parity, NOPARITY);
+  EXPECT_EQ(d.StopBits, ONESTOPBIT);
+  EXPECT_EQ(d.fOutX | d.fInX | d.fOutxCtsFlow, 0u);
+
+  DBusSerial other;
+  EXPECT_FALSE(other.Attach(INVALID_HANDLE_VALUE));  // fails, and keeps the handle all the same
+  EXPECT_EQ(other.Port, INVALID_HANDLE_VALUE);
+  other.Detach();
+  EXPECT_EQ(other.Port, nullptr);
+}
+
+TEST_F(LinkTest, RequestsGoOutFramedExactly) {
+  peer.Respond = [](int, const Bytes&) { return Bytes{ACK}; };
+  TProductRecord product{};
+  struct Case {
+    const char* name;
+    TRequest request;
+    Bytes wire;
+  } cases[] = {
+      {"device info", DeviceInfoRequest(), {0x02, 0x26, 0xB3, 0x4B, 0x03}},
+      {"log count", LogCountRequest(), {0x02, 0x20, 0x85, 0x2E, 0x03}},
+      {"clear log", ClearLogRequest(), {0x02, 0x25, 0x28, 0x79, 0x03}},
+      {"skip map", SkipMapRequest(), {0x02, 0x27, 0x3A, 0x5A, 0x03}},
+      {"calibration day", CalDateRequest(), {0x02, 0x28, 0xCD, 0xA2, 0x03}},
+      {"real time", RealtimeRequest(), {0x02, 0x30, 0x04, 0x3E, 0x03}},
+      {"product 5", ReadProductRequest(5), {0x02, 0x22, 0x05, 0x00, 0x08, 0xF1, 0x03}},
+      {"sample 258", ReadSampleRequest(258), {0x02, 0x21, 0x02, 0x01, 0xED, 0x42, 0x03}},
+      {"clock 86401", SetClockRequest(86401), {0x02, 0x24, 0x81, 0x51, 0x01, 0x00, 0x3B, 0x8C, 0x03}},
+      {"write product", WriteProductRequest(3, product), {}},
+  };
+  int frame = 0;
+  for (const auto& c : cases) {
+    EXPECT_TRUE(request(c.request, 1)) << c.name;
+    const auto frames = peer.Frames();
+    ASSERT_EQ(frames.size(), size_t(frame + 1)) << c.name;
+    if (!c.wire.empty()) EXPECT_EQ(frames[size_t(frame)], c.wire) << c.name;
+    else EXPECT_EQ(frames[size_t(frame)].size(), 39u) << c.name;
+    ++frame;
+  }
+  // The bare byte goes out alone; an ACK answering an ACK looks like an echo and fails.
+  EXPECT_FALSE(link.SendByte(ACK, 1));
+  EXPECT_EQ(peer.Frames().back(), Bytes{ACK});
+}
+
+// Replies that the frame search must find, each on the first attempt.
+TEST_F(LinkTest, ReplyIsFoundBehindNoiseAndPastAnEtxInsideIt) {
+  // Serial 0x0302 puts an ETX at reply byte 3; behind 9 noise bytes that ETX sits at position
+  // 12, where a 12-byte window could end, and its window fails the CRC.
+  const Bytes info = frameOf(CMD_DEVICE_INFO, {0x02, 0x03, 2, 5, 7, 0, 0});
+  struct Case {
+    const char* name;
+    Bytes before;
+  } cases[] = {
+      {"clean", {}},
+      {"noise", {0x55, 0x03, 0x02, 0xFF}},
+      {"etx in payload", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"partial earlier frame", {0x02, 0x26, 0x10, 0x03, 0x03}},
+  };
+  for (const auto& c : cases) {
+    Bytes out = c.before;
+    out.insert(out.end(), info.begin(), info.end());
+    peer.Respond = [out](int, const Bytes&) { return out; };
+    const size_t framesBefore = peer.Frames().size();
+    ASSERT_TRUE(request(DeviceInfoRequest(), REPLY_DEVICE_INFO)) << c.name;
+    EXPECT_EQ(peer.Frames().size(), framesBefore + 1) << c.name;
+    EXPECT_EQ(Bytes(link.RxBuffer, link.RxBuffer + 12), info) << c.name;
+    EXPECT_EQ(GetU16(link.RxBuffer + OFS_SERIAL_NUMBER), 0x0302) << c.name;
+  }
+}
+
+TEST_F(LinkTest, WrongCrcIsRetriedWithTheSameFrame) {
+  const Bytes good = frameOf(CMD_LOG_COUNT, {0x34, 0x12});
+  peer.Respond = [good](int n, const Bytes&) {
+    Bytes r = good;
+    if (n == 0) r[4] ^= 0xFF;
+    return r;
+  };
+  ASSERT_TRUE(request(LogCountRequest(), REPLY_LOG_COUNT));
+  const auto frames = peer.Frames();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0], frames[1]);
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), 0x1234);
+  EXPECT_EQ(link.LastAttempts(), 2);
+}
+
+TEST_F(LinkTest, ReplySplitAcrossAttemptsIsJoined) {
+  const Bytes good = frameOf(CMD_CAL_DATE, {0x10, 0x20});
+  peer.Respond = [good](int n, const Bytes&) {
+    return n == 0 ? Bytes(good.begin(), good.begin() + 3) : Bytes(good.begin() + 3, good.end());
+  };
+  ASSERT_TRUE(request(CalDateRequest(), REPLY_CAL_DATE));
+  EXPECT_EQ(peer.Frames().size(), 2u);
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_CAL_DAY), 0x2010);
+}
+
+TEST_F(LinkTest, SilentPortFailsAfterTwoAttemptsOfAbout310Ms) {
+  const auto start = Clock::now();
+  EXPECT_FALSE(request(DeviceInfoRequest(), REPLY_DEVICE_INFO));
+  const long ms = msSince(start);
+  EXPECT_EQ(peer.Frames().size(), 2u);
+  EXPECT_GE(ms, 2 * 305);
+  EXPECT_LT(ms, 2 * 310 + 250);
+  EXPECT_EQ(cursors, (std::vector<TCursor>{crHourGlass, crDefault}));
+}
+
+TEST_F(LinkTest, EchoingPortIsNoAnalyser) {
+  peer.Respond = [](int, const Bytes& in) { return in; };
+  // The echoed frame passes the CRC when the expected length is the frame's own: the echo rule
+  // rejects it after one attempt.
+  EXPECT_FALSE(request(DeviceInfoRequest(), 5));
+  EXPECT_EQ(peer.Frames().size(), 1u);
+}
+
+TEST_F(LinkTest, EchoingPortFailsALongerReplyToo) {
+  peer.Respond = [](int, const Bytes& in) { return in; };
+  EXPECT_FALSE(request(DeviceInfoRequest(), REPLY_DEVICE_INFO));
+  EXPECT_EQ(peer.Frames().size(), 4u);  // four counted tries
+}
+
+TEST_F(LinkTest, AckExpectedAndFirst) {
+  peer.Respond = [](int, const Bytes&) { return Bytes{ACK}; };
+  EXPECT_TRUE(request(ClearLogRequest(), 1));
+  EXPECT_EQ(peer.Frames().size(), 1u);
+}
+
+TEST_F(LinkTest, AckExpectedButNotFirstFailsAfterFourTries) {
+  peer.Respond = [](int, const Bytes&) { return Bytes{0x15, ACK}; };
+  EXPECT_FALSE(request(SetClockRequest(1), 1));
+  EXPECT_EQ(peer.Frames().size(), 4u);
+}
+
+TEST_F(LinkTest, FirstByteAckWhenAFrameIsExpectedCostsAnUncountedAttempt) {
+  const Bytes good = frameOf(CMD_LOG_COUNT, {7, 0});
+  peer.Respond = [good](int n, const Bytes&) { return n == 0 ? Bytes{ACK} : good; };
+  ASSERT_TRUE(request(LogCountRequest(), REPLY_LOG_COUNT));
+  EXPECT_EQ(peer.Frames().size(), 2u);
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), 7);
+}
+
+TEST_F(LinkTest, NoPortFailsAtOnceAndLeavesTheCursor) {
+  DBusSerial detached;
+  Screen->Cursor = crCross;
+  cursors.clear();
+  const auto start = Clock::now();
+  EXPECT_FALSE(detached.Request(DeviceInfoRequest().Payload, 1, REPLY_DEVICE_INFO));
+  EXPECT_FALSE(detached.SendByte(ACK, 39));
+  EXPECT_LT(msSince(start), 20);
+  EXPECT_TRUE(cursors.empty());
+  EXPECT_EQ(TCursor(Screen->Cursor), crCross);
+  Screen->Cursor = crDefault;
+}
+
+TEST_F(LinkTest, AFullReceiveBufferEndsTheExchange) {
+  peer.Respond = [](int, const Bytes&) { return Bytes(1000, 0x55); };
+  EXPECT_FALSE(request(ReadProductRequest(0), REPLY_READ_PRODUCT));
+  EXPECT_EQ(peer.Frames().size(), 1u);  // no further attempt
+}
+
+TEST_F(LinkTest, ReplyEndingExactlyAtTheBufferEndIsTaken) {
+  const Bytes good = frameOf(CMD_LOG_COUNT, {1, 0});
+  Bytes out(900 - good.size(), 0x55);
+  out.insert(out.end(), good.begin(), good.end());
+  peer.Respond = [out](int, const Bytes&) { return out; };
+  EXPECT_TRUE(request(LogCountRequest(), REPLY_LOG_COUNT));
+}
+
+TEST_F(LinkTest, StaleBytesOfAnEarlierExchangeAreNotTakenAsTheReply) {
+  // The first request gets its reply and, a little later, a second one (as when a device answers
+  // a resent frame). That second reply must not answer the next request.
+  const Bytes first = frameOf(CMD_LOG_COUNT, {0x01, 0});
+  const Bytes stale = frameOf(CMD_LOG_COUNT, {0x99, 0});
+  const Bytes second = frameOf(CMD_LOG_COUNT, {0x02, 0});
+  peer.Later = stale;
+  peer.Respond = [&](int n, const Bytes&) { return n == 0 ? first : second; };
+  ASSERT_TRUE(request(LogCountRequest(), REPLY_LOG_COUNT));
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));  // the stale reply is queued now
+  ASSERT_TRUE(request(LogCountRequest(), REPLY_LOG_COUNT));
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), 2);
+}
+
+// ---- Against the simulator: the next-record shortcut over whole catalogues and logs ----
+
+std::string simBinary() {
+  if (const char* env = std::getenv("KELO_SIM"); env && fs::exists(env)) return env;
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "../sim/kelo-sim").string();
+}
+
+// kelo-sim as a separate process serving COM11 of a temporary port directory.
+class SimProcess {
+ public:
+  SimProcess(const PortDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), {simBinary(), "--ports", dir.ports(), "--com", "11"});
+    int out[2];
+    if (pipe(out) != 0) std::abort();
+    pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      dup2(out[1], 1);
+      close(out[0]);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') ready += c;
+    close(out[0]);
+  }
+  ~SimProcess() {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  std::string ready;
+  pid_t pid = -1;
+};
+
+struct SimState {
+  TProductRecord products[PRODUCT_SLOTS];
+  std::vector<TLogSample> log;
+};
+
+// 200 enabled products and a log of 500 samples, with bytes of every value in the records.
+SimState makeState(uint32_t seed) {
+  std::mt19937 rng(seed);
+  SimState s{};
+  for (int i = 0; i < PRODUCT_SLOTS; ++i) {
+    TProductRecord& p = s.products[i];
+    p.Skipped = 0;
+    p.TestCount = static_cast<uint8_t>(1 + rng() % 20);
+    SetProductDescription(p, "Product " + std::to_string(i) + "\x03\x02\x06");
+    p.O2Low = static_cast<uint16_t>(rng());
+    p.O2High = static_cast<uint16_t>(rng());
+    p.CO2Low = static_cast<uint16_t>(rng());
+    p.CO2High = static_cast<uint16_t>(rng());
+  }
+  for (int i = 0; i < 500; ++i) {
+    TLogSample smp{};
+    smp.Time = rng();
+    smp.O2 = static_cast<float>(rng() % 10000) / 100.0f;
+    smp.CO2 = static_cast<float>(rng() % 1000) / 10.0f;
+    smp.Product = static_cast<uint8_t>(rng());
+    smp.SampleNo = static_cast<uint8_t>(i);
+    s.log.push_back(smp);
+  }
+  return s;
+}
+
+std::string scenarioText(const SimState& s) {
+  std::ostringstream o;
+  for (int i = 0; i < PRODUCT_SLOTS; ++i) {
+    const TProductRecord& p = s.products[i];
+    o << "product " << i << " 0 " << int(p.TestCount) << " " << p.O2Low << " " << p.O2High << " " << p.CO2Low << " "
+      << p.CO2High << " \"";
+    for (char c : ProductDescription(p)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(c));
+      o << buf;
+    }
+    o << "\"\n";
+  }
+  for (const TLogSample& smp : s.log) {
+    char buf[32];
+    o << "sample " << smp.Time;
+    std::snprintf(buf, sizeof buf, " %.9g", double(smp.O2));
+    o << buf;
+    std::snprintf(buf, sizeof buf, " %.9g", double(smp.CO2));
+    o << buf << " " << int(smp.Product) << " " << int(smp.SampleNo) << "\n";
+  }
+  o << "live 20.9 0.04\nlive 101 0.05\n";
+  return o.str();
+}
+
+class ShortcutTest : public ::testing::Test {
+ protected:
+  void start(std::vector<std::string> faults) {
+    state = makeState(7);
+    scenario = dir.root + "/scenario.txt";
+    std::ofstream(scenario) << scenarioText(state);
+    faults.insert(faults.end(), {"--scenario", scenario, "--log", dir.root + "/requests.log"});
+    sim = std::make_unique<SimProcess>(dir, faults);
+    ASSERT_NE(sim->ready.find("kelo-sim ready"), std::string::npos);
+    port = CreateFileA("\\\\.\\COM11", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    link.Attach(port);
+    // The unpaced simulator answers at once: shorter time-outs keep the fault runs short.
+    COMMTIMEOUTS quick{20, 0, 25, 20, 150};
+    SetCommTimeouts(port, &quick);
+  }
+  void TearDown() override {
+    if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+  }
+  std::vector<std::string> requestLog() {
+    std::ifstream f(dir.root + "/requests.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(f, line);) lines.push_back(line.substr(line.find(' ') + 1));
+    return lines;
+  }
+  // Reads every record of a kind in a run, retrying a failed index as the bulk loops do, with a
+  // live reading between records every `liveEvery` records.
+  template <class Record>
+  std::vector<Record> readAll(TRecordKind kind, int count, int liveEvery) {
+    TRecordReader reader(link, kind);
+    std::vector<Record> got;
+    int failures = 0;
+    int liveBefore = -1;
+    for (int i = 0; i < count;) {
+      if (liveEvery && i > 0 && i % liveEvery == 0 && liveBefore != i) {
+        TRequest r = RealtimeRequest();
+        EXPECT_TRUE(link.Request(r.Payload, r.Length, r.ReplyLength));
+        liveBefore = i;
+      }
+      if (!reader.Read(static_cast<unsigned short>(i))) {
+        if (++failures > 3 * count) {
+          ADD_FAILURE() << "too many failures at " << i;
+          break;
+        }
+        continue;
+      }
+      Record rec;
+      std::memcpy(&rec, link.RxBuffer + OFS_RECORD, sizeof rec);
+      got.push_back(rec);
+      ++i;
+    }
+    return got;
+  }
+
+  PortDir dir;
+  SimState state;
+  std::string scenario;
+  std::unique_ptr<SimProcess> sim;
+  HANDLE port = INVALID_HANDLE_VALUE;
+  DBusSerial link;
+};
+
+TEST_F(ShortcutTest, AckOnlyForTheRecordRightAfterTheLastOneRead) {
+  start({});
+  TRecordReader reader(link, rkProduct);
+  for (int slot : {4, 5, 6, 9}) ASSERT_TRUE(reader.Read(static_cast<unsigned short>(slot)));
+  TRequest live = RealtimeRequest();
+  ASSERT_TRUE(link.Request(live.Payload, live.Length, live.ReplyLength));
+  ASSERT_TRUE(reader.Read(10));  // another exchange came between: in full
+  ASSERT_TRUE(reader.Read(11));
+  TRecordReader samples(link, rkSample);
+  ASSERT_TRUE(samples.Read(0));
+  ASSERT_TRUE(reader.Read(12));  // the sample read moved the analyser: in full
+  EXPECT_EQ(requestLog(), (std::vector<std::string>{"02 22 04 00 D0 E8 03", "06", "06", "02 22 09 00 A8 58 03",
+                                                    "02 30 04 3E 03", "02 22 0A 00 C0 72 03", "06",
+                                                    "02 21 00 00 D4 60 03", "02 22 0C 00 10 26 03"}));
+}
+
+TEST_F(ShortcutTest, AFailedAckIsFollowedByTheFullRequestNeverASecondAck) {
+  start({"--bad-crc", "2"});
+  TRecordReader reader(link, rkProduct);
+  ASSERT_TRUE(reader.Read(0));   // reply 1: good
+  EXPECT_FALSE(reader.Read(1));  // reply 2 (to the ACK): bad, one attempt only
+  ASSERT_TRUE(reader.Read(1));   // full request, reply 3 good
+  TProductRecord p;
+  std::memcpy(&p, link.RxBuffer + OFS_RECORD, sizeof p);
+  EXPECT_EQ(std::memcmp(&p, &state.products[1], sizeof p), 0);
+  EXPECT_EQ(requestLog(), (std::vector<std::string>{"02 22 00 00 B0 8F 03", "06", "02 22 01 00 68 96 03"}));
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> args;
+  int liveEvery;
+};
+
+class ShortcutUnderFaults : public ShortcutTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ShortcutUnderFaults, CatalogueComesOutWholeEachRecordAtItsIndex) {
+  start(GetParam().args);
+  auto got = readAll<TProductRecord>(rkProduct, PRODUCT_SLOTS, GetParam().liveEvery);
+  ASSERT_EQ(got.size(), size_t(PRODUCT_SLOTS));
+  for (int i = 0; i < PRODUCT_SLOTS; ++i)
+    EXPECT_EQ(std::memcmp(&got[size_t(i)], &state.products[i], sizeof(TProductRecord)), 0) << "slot " << i;
+}
+
+TEST_P(ShortcutUnderFaults, LogComesOutWholeEachSampleAtItsIndex) {
+  start(GetParam().args);
+  auto got = readAll<TLogSample>(rkSample, 500, GetParam().liveEvery);
+  ASSERT_EQ(got.size(), 500u);
+  for (size_t i = 0; i < 500; ++i)
+    EXPECT_EQ(std::memcmp(&got[i], &state.log[i], sizeof(TLogSample)), 0) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ShortcutUnderFaults,
+                         ::testing::Values(FaultCase{"BadCrcEvery3rdReply", {"--bad-crc", "3"}, 0},
+                                           FaultCase{"NoiseBeforeReplies", {"--noise", "7"}, 0},
+                                           FaultCase{"LiveReadingEvery4Records", {}, 4},
+                                           FaultCase{"AllAtOnce", {"--bad-crc", "5", "--noise", "3"}, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
