@@ -210,7 +210,7 @@ class TStrings : public TPersistent {
   int AddObject(const AnsiString& S, TObject* AObject);
   void InsertObject(int Index, const AnsiString& S, TObject* AObject);
   void AddStrings(TStrings* Strings);
-  virtual int IndexOf(const AnsiString& S) const;  // exact match, -1 when absent
+  virtual int IndexOf(const AnsiString& S) const;  // ignoring case, -1 when absent
   int IndexOfObject(TObject* AObject) const;
   void Move(int CurIndex, int NewIndex);
   void Exchange(int Index1, int Index2);
@@ -374,7 +374,9 @@ class TComponent : public TPersistent {
   // A component made by a designing owner is designing too.
   explicit TComponent(TComponent* AOwner);
   // Sets csDestroying, tells everyone who asked (FreeNotification), frees the owned
-  // components last-made first, and leaves its owner.
+  // components last-made first, and leaves its owner. Owned components are marked
+  // csDestroying before any of their destructors runs; a descendant whose own
+  // destructor must see the mark calls Destroying() first.
   ~TComponent() override;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
