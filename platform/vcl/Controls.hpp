@@ -160,6 +160,12 @@ BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 // Sends a message to a window's window procedure at once and returns its result.
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
+// Raised for an operation the control's state does not allow (focusing a hidden control).
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // ---- Control types ----------------------------------------------------------------------------
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -356,7 +362,11 @@ class TControl : public TComponent {
   // the component is loading.
   void Changed(uint32_t What);
 
+  // Help topic of the control (kept, not used).
+  int HelpContext = 0;
+
   void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void SetParentComponent(TComponent* Value) override;
   TComponent* GetParentComponent() const override;
   bool HasParent() const override { return true; }
@@ -401,6 +411,7 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
+  friend class TCustomForm;
   friend struct TControlBackend;
   TNativeWidget* FNative = nullptr;
   uint32_t FPendingSync = 0;
@@ -468,7 +479,14 @@ class TWinControl : public TControl {
   // Back end for BeginPaint / EndPaint / InvalidateRect on this window.
   HDC BeginPaintDC(RECT* Dirty);
   void EndPaintDC();
-  void InvalidateClient(const RECT* R);
+  void InvalidateClient(const RECT* R, bool Erase);
+  // Back-end paint state (platform code only): the DC and dirty rectangle of the paint in
+  // progress, and whether the next paint erases first.
+  HDC FPaintDC = nullptr;
+  RECT FDirty{0, 0, 0, 0};
+  bool FEraseNeeded = true;
+  bool FEverPainted = false;
+  bool FOwnPaintDC = false;
 
  protected:
   friend class TControl;
@@ -483,7 +501,9 @@ class TWinControl : public TControl {
   void Loaded() override;
   // Moves anchored children and realigns after the client size changed.
   void ClientResized(int OldClientWidth, int OldClientHeight);
-  // A key message went through the handlers untouched: the form's dialog keys.
+  // A dialog key (Enter, Escape, Tab) that the focused control did not take: a child that
+  // answers it (a default or cancel button clicks itself) returns true. The base asks the
+  // children in turn.
   virtual bool DialogKey(WORD Key, TShiftState Shift);
 
   std::vector<TControl*> FControls;
@@ -492,8 +512,6 @@ class TWinControl : public TControl {
   int FAlignLevel = 0;
   bool FAligning = false;
   HWND FHandle = nullptr;
-  RECT FDirty{0, 0, 0, 0};
-  HDC FPaintDC = nullptr;
 };
 
 // ---- TGraphicControl --------------------------------------------------------------------------

@@ -131,7 +131,18 @@ class TCustomForm : public TWinControl {
   // Whether the form is the application's active form.
   bool Active() const;
   bool Modal() const { return FModal; }
+  // Moves the focus within the form: the control losing it gets DoExit, then the control
+  // gaining it DoEnter (null: the form itself).
   void SetFocusedControl(TWinControl* Control);
+  // The control that has the focus within the form (null: none or the form itself).
+  TWinControl* FocusedControl() const { return FFocusedControl; }
+  // Back end: a key the focused control From did not take; Tab moves the focus, Enter and
+  // Escape go to the default and cancel buttons. True when it was used.
+  bool DialogKeyFrom(TWinControl* From, WORD Key, TShiftState Shift);
+  // Back end: a control is leaving the form (focus and ActiveControl let go of it).
+  void ControlRemoving(TControl* Control);
+  // Back end: the widget the children are in.
+  TNativeWidget* ClientNative() const { return NativeClientWidget(); }
 
   TRect ClientRect() const override;
   TPoint ClientOrigin() const override;
@@ -174,11 +185,12 @@ class TCustomForm : public TWinControl {
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
-  TPosition FPosition = poDefaultPosOnly;
+  TPosition FPosition = poDesigned;
   TWindowState FWindowState = wsNormal;
   TFormStyle FFormStyle = fsNormal;
   TModalResult FModalResult = mrNone;
   TWinControl* FActiveControl = nullptr;
+  TWinControl* FFocusedControl = nullptr;
   TMainMenu* FMenu = nullptr;
   bool FKeyPreview = false;
   bool FModal = false;
@@ -266,7 +278,14 @@ class TApplication : public TComponent {
   bool FRunning = false;
 };
 
-// The one application object.
-extern TApplication* Application;
+// The one application object, made on first use: Application->Run() and so on.
+class TApplicationRef {
+ public:
+  TApplication* operator->() const { return Get(); }
+  TApplication& operator*() const { return *Get(); }
+  operator TApplication*() const { return Get(); }
+  static TApplication* Get();
+};
+extern TApplicationRef Application;
 // The application's active form (null when none is shown).
 TCustomForm* ActiveForm();
