@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -250,7 +251,17 @@ void TSimulator::Run() {
       }
     }
   }
-  if (FOptions.StopAfter >= 0 && FReplies >= FOptions.StopAfter) Close();
+  if (FOptions.StopAfter >= 0 && FReplies >= FOptions.StopAfter) {
+    // Hanging up discards what the program has not read yet: let the last reply be taken first
+    // (the terminal passes written bytes on a moment later, so wait a little in any case).
+    usleep(50000);
+    for (int i = 0; i < 200; ++i) {
+      int queued = 0;
+      if (ioctl(FSlave, FIONREAD, &queued) != 0 || queued == 0) break;
+      usleep(5000);
+    }
+    Close();
+  }
 }
 
 void TSimulator::Start() {

@@ -1,0 +1,163 @@
+// The simulator on its pseudo-terminal: port link, fault switches, pacing, request log and
+// going away.
+#include "Simulator.h"
+
+#include "Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const Bytes kInfo{0x02, 0x26, 0xB3, 0x4B, 0x03};
+
+// Reads what comes within `ms` of quiet.
+Bytes readFor(int fd, int ms) {
+  Bytes got;
+  uint8_t buf[512];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) break;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.insert(got.end(), buf, buf + n);
+  }
+  return got;
+}
+
+struct SimRun {
+  std::string dir;
+  sim::TSimulator simulator;
+  int fd = -1;
+  SimRun(sim::TSimOptions options, const std::string& root) : simulator(sim::GenerateState(1, 10, 10), prepare(options, root)) {
+    std::string error;
+    if (!simulator.Open(error)) ADD_FAILURE() << error;
+    fd = open((dir + "/com5").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    simulator.Start();
+  }
+  ~SimRun() {
+    simulator.Stop();
+    if (fd >= 0) close(fd);
+  }
+  sim::TSimOptions prepare(sim::TSimOptions o, const std::string& root) {
+    dir = root + "/ports";
+    o.PortDirectory = dir;
+    o.ComNumber = 5;
+    return o;
+  }
+  Bytes ask(const Bytes& request, int quietMs = 60) {
+    (void)!write(fd, request.data(), request.size());
+    return readFor(fd, quietMs);
+  }
+};
+
+class SimulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/sim_test.XXXXXX";
+    root = mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  std::string root;
+};
+
+TEST_F(SimulatorTest, FaultSwitchesShapeTheReply) {
+  struct Case {
+    const char* name;
+    sim::TSimOptions options;
+    std::function<void(const Bytes&)> check;
+  };
+  auto good = [](const Bytes& r) {
+    return r.size() == 12 && r[0] == STX && r[11] == ETX && Crc16(r.data() + 1, 10) == 0;
+  };
+  sim::TSimOptions silent, echo, noise, badCrc, drop;
+  silent.Silent = true;
+  echo.Echo = true;
+  noise.Noise = 5;
+  badCrc.BadCrcEvery = 1;
+  drop.DropEvery = 1;
+  const Case cases[] = {
+      {"plain", {}, [&](const Bytes& r) { EXPECT_TRUE(good(r)); }},
+      {"silent", silent, [](const Bytes& r) { EXPECT_TRUE(r.empty()); }},
+      {"echo", echo, [](const Bytes& r) { EXPECT_EQ(r, kInfo); }},
+      {"noise", noise, [&](const Bytes& r) {
+         ASSERT_EQ(r.size(), 17u);
+         EXPECT_TRUE(good(Bytes(r.begin() + 5, r.end())));
+         for (int i = 0; i < 5; ++i) EXPECT_NE(r[size_t(i)], ACK);
+       }},
+      {"bad crc", badCrc, [](const Bytes& r) {
+         ASSERT_EQ(r.size(), 12u);
+         EXPECT_NE(Crc16(r.data() + 1, 10), 0);
+       }},
+      {"drop", drop, [](const Bytes& r) { EXPECT_EQ(r.size(), 11u); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimRun run(c.options, root);
+    ASSERT_GE(run.fd, 0);
+    c.check(run.ask(kInfo));
+    EXPECT_EQ(run.simulator.RequestsTaken(), c.options.Echo ? 0 : 1);
+  }
+}
+
+TEST_F(SimulatorTest, DelayAndPacingTakeTheirTime) {
+  struct Case {
+    const char* name;
+    int delay, baud;
+    long atLeastMs;
+  } cases[] = {
+      {"delay", 120, 0, 120},
+      {"9600 baud", 0, 9600, 17},  // (5 + 12 bytes) x 10 bits at 9600 baud = 17.7 ms
+      {"1200 baud", 0, 1200, 140},
+  };
+  for (const auto& c : cases) {
+    sim::TSimOptions o;
+    o.DelayMs = c.delay;
+    o.Baud = c.baud;
+    SimRun run(o, root);
+    const auto start = Clock::now();
+    (void)!write(run.fd, kInfo.data(), kInfo.size());
+    Bytes got;
+    while (got.size() < 12 && Clock::now() - start < std::chrono::seconds(2)) {
+      Bytes part = readFor(run.fd, 5);
+      got.insert(got.end(), part.begin(), part.end());
+    }
+    const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    EXPECT_EQ(got.size(), 12u) << c.name;
+    EXPECT_GE(ms, c.atLeastMs) << c.name;
+    EXPECT_LT(ms, c.atLeastMs + 300) << c.name;
+  }
+}
+
+TEST_F(SimulatorTest, LogsRequestsAndGoesAwayAfterItsLastReply) {
+  sim::TSimOptions o;
+  o.StopAfter = 2;
+  o.RequestLog = root + "/requests.log";
+  SimRun run(o, root);
+  EXPECT_EQ(run.ask(kInfo).size(), 12u);
+  EXPECT_EQ(run.ask({ACK}).size(), 0u);  // no record read yet: no answer
+  EXPECT_EQ(run.ask({0x02, 0x22, 0x05, 0x00, 0x08, 0xF1, 0x03}).size(), 39u);
+  // Gone: the terminal hangs up and the port link is removed.
+  pollfd p{run.fd, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 1000), 1);
+  EXPECT_TRUE(p.revents & POLLHUP);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(run.dir + "/com5")));
+  std::ifstream log(o.RequestLog);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line.substr(line.find(' ') + 1));
+  EXPECT_EQ(lines, (std::vector<std::string>{"02 26 B3 4B 03", "06", "02 22 05 00 08 F1 03"}));
+}
+
+}  // namespace
