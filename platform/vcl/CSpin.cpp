@@ -1,0 +1,210 @@
+// The sample spin edit: an edit box for a whole number and its up/down button pair.
+#include "CSpin.hpp"
+
+#include <QLineEdit>
+#include <algorithm>
+
+#include "ControlsQt.h"
+#include "TypInfo.hpp"
+#include "shell.h"
+
+namespace {
+constexpr int kButtonWidth = 15;
+
+std::function<void(UINT)>& BeepHookRef() {
+  static std::function<void(UINT)> hook;
+  return hook;
+}
+}  // namespace
+
+// ---- TCSpinButton -------------------------------------------------------------------------
+
+PUBLISHED(TCSpinButton) {
+  published.Event("OnUpClick", &TCSpinButton::OnUpClick).Event("OnDownClick", &TCSpinButton::OnDownClick);
+}
+
+TCSpinButton::TCSpinButton(TComponent* AOwner) : TCustomControl(AOwner) {
+  FWidth = kButtonWidth;
+  FHeight = 21;
+  FColor = clBtnFace;
+  FTabStop = false;
+  ControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks};
+}
+
+void TCSpinButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  // The upper half steps up, the lower half down; a double click steps twice, as two
+  // presses do.
+  FPressed = Y < ClientHeight() / 2 ? 1 : 2;
+  Invalidate();
+  if (FPressed == 1) {
+    if (OnUpClick) OnUpClick(this);
+  } else if (OnDownClick) {
+    OnDownClick(this);
+  }
+}
+
+void TCSpinButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (Button == mbLeft && FPressed) {
+    FPressed = 0;
+    Invalidate();
+  }
+}
+
+void TCSpinButton::Paint() {
+  TCanvas* cv = Canvas;
+  const int w = ClientWidth(), h = ClientHeight();
+  const int half = h / 2;
+  // Two raised buttons (sunken while pressed), each with a small black triangle.
+  auto button = [&](int top, int bottom, bool pressed, bool up) {
+    cv->Brush->Color = clBtnFace;
+    cv->FillRect(TRect(0, top, w, bottom));
+    cv->Brush->Color = pressed ? clBtnShadow : clBtnHighlight;
+    cv->FillRect(TRect(0, top, w, top + 1));
+    cv->FillRect(TRect(0, top, 1, bottom));
+    cv->Brush->Color = pressed ? clBtnHighlight : clBtnShadow;
+    cv->FillRect(TRect(0, bottom - 1, w, bottom));
+    cv->FillRect(TRect(w - 1, top, w, bottom));
+    cv->Brush->Color = Enabled ? clBtnText : clGrayText;
+    int cx = w / 2 + (pressed ? 1 : 0), cy = (top + bottom) / 2 + (pressed ? 1 : 0);
+    for (int i = 0; i < 3; ++i) {
+      int y = up ? cy - 1 + i : cy + 1 - i;
+      cv->FillRect(TRect(cx - i, y, cx + i + 1, y + 1));
+    }
+  };
+  button(0, half, FPressed == 1, true);
+  button(half, h, FPressed == 2, false);
+}
+
+// ---- TCSpinEdit ---------------------------------------------------------------------------
+
+PUBLISHED(TCSpinEdit) {
+  for (const char* name : {"AutoSelect", "Color", "Font", "MaxLength", "ParentColor", "ParentFont", "ReadOnly",
+                           "ShowHint", "TabOrder", "TabStop", "OnChange", "OnClick", "OnDblClick", "OnEnter",
+                           "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove",
+                           "OnMouseUp"})
+    published.Publish(name);
+  published
+      .Bool("EditorEnabled", [](TCSpinEdit* e) { return e->EditorEnabled; }, &TCSpinEdit::SetEditorEnabled, true)
+      .Int("Increment", [](TCSpinEdit* e) { return e->Increment; }, &TCSpinEdit::SetIncrement, 1)
+      .Int("MaxValue", [](TCSpinEdit* e) { return e->MaxValue; }, &TCSpinEdit::SetMaxValue, 0)
+      .Int("MinValue", [](TCSpinEdit* e) { return e->MinValue; }, &TCSpinEdit::SetMinValue, 0)
+      .Int("Value", &TCSpinEdit::GetValue, &TCSpinEdit::SetValue, 0);
+}
+
+TCSpinEdit::TCSpinEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+  FWidth = 47;
+  FButton = new TCSpinButton(this);
+  FButton->OnUpClick = [this](TObject* Sender) { UpClick(Sender); };
+  FButton->OnDownClick = [this](TObject* Sender) { DownClick(Sender); };
+  FButton->SetParent(this);
+  PlaceButton();
+  FText = "0";
+}
+
+TCSpinEdit::~TCSpinEdit() = default;
+
+void TCSpinEdit::SetBeepHook(std::function<void(UINT)> Hook) { BeepHookRef() = std::move(Hook); }
+
+void TCSpinEdit::Beep() {
+  if (BeepHookRef()) BeepHookRef()(0);
+  else MessageBeep(0);
+}
+
+int TCSpinEdit::CheckValue(int NewValue) {
+  if (FMinValue == 0 && FMaxValue == 0) return NewValue;
+  if (NewValue < FMinValue) return FMinValue;
+  if (NewValue > FMaxValue) return FMaxValue;
+  return NewValue;
+}
+
+int TCSpinEdit::GetValue() {
+  int v = 0;
+  if (!TryStrToInt(FText.Trim(), v)) return FMinValue;
+  return v;
+}
+
+void TCSpinEdit::SetValue(int Value) { SetText(IntToStr(CheckValue(Value))); }
+
+void TCSpinEdit::SetMinValue(int Value) { FMinValue = Value; }
+void TCSpinEdit::SetMaxValue(int Value) { FMaxValue = Value; }
+
+void TCSpinEdit::UpClick(TObject*) {
+  if (FReadOnly) {
+    Beep();
+    return;
+  }
+  // Stepping past the largest int stays at it rather than wrapping round.
+  long long next = static_cast<long long>(GetValue()) + FIncrement;
+  SetValue(static_cast<int>(std::clamp<long long>(next, INT32_MIN, INT32_MAX)));
+}
+
+void TCSpinEdit::DownClick(TObject*) {
+  if (FReadOnly) {
+    Beep();
+    return;
+  }
+  long long next = static_cast<long long>(GetValue()) - FIncrement;
+  SetValue(static_cast<int>(std::clamp<long long>(next, INT32_MIN, INT32_MAX)));
+}
+
+bool TCSpinEdit::IsValidChar(char Key) {
+  unsigned char c = static_cast<unsigned char>(Key);
+  bool ok = (c >= '0' && c <= '9') || c == '+' || c == '-' || (c < 32 && c != 13);
+  // With the editor disabled nothing that would change the text gets through.
+  if (ok && !FEditorEnabled && (c >= 32 || c == 8 || c == 22 || c == 24)) ok = false;
+  return ok;
+}
+
+void TCSpinEdit::KeyPress(char& Key) {
+  if (!IsValidChar(Key)) {
+    Key = 0;
+    Beep();
+  }
+  if (Key != 0) TCustomEdit::KeyPress(Key);
+}
+
+void TCSpinEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  if (Key == VK_UP) {
+    UpClick(this);
+    Key = 0;
+  } else if (Key == VK_DOWN) {
+    DownClick(this);
+    Key = 0;
+  }
+  TCustomEdit::KeyDown(Key, Shift);
+}
+
+bool TCSpinEdit::WantsKey(WORD Key, TShiftState Shift) const {
+  if (Key == VK_UP || Key == VK_DOWN) return true;
+  return TCustomEdit::WantsKey(Key, Shift);
+}
+
+void TCSpinEdit::DoExit() {
+  TCustomEdit::DoExit();
+  // The text is read again as a whole number (the minimum when it is not one) and shown
+  // in range.
+  int v = 0;
+  if (!TryStrToInt(FText.Trim(), v)) v = FMinValue;
+  int checked = CheckValue(v);
+  if (FText != IntToStr(checked)) SetValue(checked);
+}
+
+void TCSpinEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+  PlaceButton();
+}
+
+void TCSpinEdit::PlaceButton() {
+  if (!FButton) return;
+  // Inside the edit's sunken border, at its right edge.
+  int inset = FBorderStyle == bsSingle ? 2 : 0;
+  FButton->SetBounds(FWidth - kButtonWidth - inset, inset, kButtonWidth, std::max(0, FHeight - 2 * inset));
+}
+
+void TCSpinEdit::SyncNative(uint32_t What) {
+  TCustomEdit::SyncNative(What);
+  if (auto* le = qobject_cast<QLineEdit*>(vclqt::Widget(NativeWidget()))) le->setTextMargins(0, 0, kButtonWidth, 0);
+}
