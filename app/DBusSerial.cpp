@@ -158,3 +158,11 @@ bool TRecordReader::Read(unsigned short Index) {
   FStamp = FLink.ExchangeCount();
   return ok;
 }
+
+TDateTime AnalyserTimeToDateTime(unsigned long Seconds) {
+  return TDateTime(AnalyserSecondsToDays(static_cast<uint32_t>(Seconds)));
+}
+
+TDateTime AnalyserDayToDate(unsigned short Day) { return TDateTime(AnalyserDayToDays(Day)); }
+
+unsigned long DateTimeToAnalyserTime(const TDateTime& DateTime) { return DaysToAnalyserSeconds(DateTime.Val); }

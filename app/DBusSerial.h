@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "Records.h"
+#include "SysUtils.hpp"
 
 class DBusSerial {
  public:
@@ -65,3 +66,11 @@ class TRecordReader {
   unsigned short FLast = 0;
   unsigned long FStamp = 0;
 };
+
+// The analyser time base, 1 January 2004 00:00 in the PC's local time, as date-times.
+// A sample time or the clock (seconds since the base) as a local date-time.
+TDateTime AnalyserTimeToDateTime(unsigned long Seconds);
+// A calibration day (days since the base) as a local date.
+TDateTime AnalyserDayToDate(unsigned short Day);
+// The clock value to send for a local date-time: seconds since the base, truncated.
+unsigned long DateTimeToAnalyserTime(const TDateTime& DateTime);

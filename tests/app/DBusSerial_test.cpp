@@ -329,6 +329,14 @@ TEST_F(LinkTest, StaleBytesOfAnEarlierExchangeAreNotTakenAsTheReply) {
   EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), 2);
 }
 
+TEST(AnalyserTime, ConvertsToAndFromDateTimes) {
+  EXPECT_EQ(double(AnalyserTimeToDateTime(0)), double(EncodeDate(2004, 1, 1)));
+  EXPECT_EQ(double(AnalyserTimeToDateTime(86400)), double(EncodeDate(2004, 1, 2)));
+  EXPECT_EQ(double(AnalyserDayToDate(366)), double(EncodeDate(2005, 1, 1)));
+  const TDateTime t = double(EncodeDate(2004, 1, 2)) + double(EncodeTime(0, 0, 1, 500));
+  EXPECT_EQ(DateTimeToAnalyserTime(t), 86401u);
+}
+
 // ---- Against the simulator: the next-record shortcut over whole catalogues and logs ----
 
 std::string simBinary() {
