@@ -40,6 +40,11 @@ std::set<TCustomForm*>& LiveForms() {
   return s;
 }
 QEventLoop* gRunLoop = nullptr;
+// The modal forms that are up, innermost last.
+std::vector<TCustomForm*>& ModalStack() {
+  static std::vector<TCustomForm*> s;
+  return s;
+}
 
 void SetActiveForm(TCustomForm* f);
 
@@ -60,17 +65,17 @@ class FormWindow : public QWidget {
     if (client) client->setGeometry(0, form_->MenuHeight(), width(), std::max(0, height() - form_->MenuHeight()));
     if (!syncing) NativeResized();
   }
-  void moveEvent(QMoveEvent*) override {
-    if (!syncing) NativeMoved();
-  }
   void changeEvent(QEvent* e) override {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) SetActiveForm(form_);
+    // The desktop activated this window. Behind a modal form no other form can become
+    // active (late activations of windows shown earlier arrive while a dialog is up).
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && form_->Visible &&
+        (ModalStack().empty() || ModalStack().back() == form_))
+      SetActiveForm(form_);
     QWidget::changeEvent(e);
   }
 
  private:
   void NativeResized();
-  void NativeMoved();
 };
 
 void SetActiveForm(TCustomForm* f) {
@@ -166,6 +171,7 @@ TCustomForm::~TCustomForm() {
     }
   }
   LiveForms().erase(this);
+  ModalStack().erase(std::remove(ModalStack().begin(), ModalStack().end(), this), ModalStack().end());
   if (gActive == this) gActive = nullptr;
   if (Application->FMainForm == this) Application->FMainForm = nullptr;
   FActiveControl = nullptr;
@@ -388,8 +394,14 @@ void TCustomForm::PlaceOnScreen() {
     centreOver(r.x(), r.y(), r.width(), r.height());
   };
   auto centreOverForm = [&](TCustomForm* f) {
-    if (f && f != this) centreOver(f->Left, f->Top, f->Width, f->Height);
-    else centreOnScreen();
+    if (!f || f == this) return centreOnScreen();
+    // Over the window where it is now (the user may have moved it).
+    if (f->NativeAllocated() && vclqt::Widget(f->NativeWidget())->isVisible()) {
+      QRect g = vclqt::Widget(f->NativeWidget())->frameGeometry();
+      centreOver(g.x(), g.y(), f->Width, f->Height);
+    } else {
+      centreOver(f->Left, f->Top, f->Width, f->Height);
+    }
   };
   switch (FPosition) {
     case poScreenCenter:
@@ -461,6 +473,7 @@ TModalResult TCustomForm::ShowModal() {
   w->setWindowModality(Qt::ApplicationModal);
   QEventLoop loop;
   FModalLoop = &loop;
+  ModalStack().push_back(this);
   SetVisible(true);
   if (answer) {
     // The script plays the user: it runs once the form is up, then the form closes with
@@ -486,6 +499,7 @@ TModalResult TCustomForm::ShowModal() {
     break;
   }
   FModalLoop = nullptr;
+  ModalStack().erase(std::remove(ModalStack().begin(), ModalStack().end(), this), ModalStack().end());
   FModal = false;
   FVisible = false;
   DoHide();
@@ -620,12 +634,6 @@ void FormWindow::NativeResized() {
   // The user resized the window: the form follows without pushing the size back.
   syncing = true;
   form_->SetBounds(form_->Left, form_->Top, w, h);
-  syncing = false;
-}
-void FormWindow::NativeMoved() {
-  if (x() == form_->Left && y() == form_->Top) return;
-  syncing = true;
-  form_->SetBounds(x(), y(), form_->Width, form_->Height);
   syncing = false;
 }
 }  // namespace

@@ -1,0 +1,275 @@
+// Forms and the application: activation order around modal dialogs, ShowModal with a
+// scripted user, default and cancel keys, closing, message boxes through the scripted hook,
+// the exception box, message processing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "ControlsQt.h"
+#include "Forms.hpp"
+#include "TypInfo.hpp"
+#include "scripted.h"
+
+namespace {
+
+namespace sc = win32::scripted;
+
+// A button-like control: answers Enter when it is the default, Escape when it is the
+// cancel button, and closes its modal form with its result.
+class TKeyButton : public TCustomControl {
+  CLASS_INFO(TKeyButton, TCustomControl)
+
+ public:
+  explicit TKeyButton(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
+  bool Default = false, Cancel = false;
+  TModalResult Result = mrNone;
+  void Click() override {
+    TCustomControl::Click();
+    if (Result != mrNone)
+      if (TCustomForm* f = GetParentForm()) f->SetModalResult(Result);
+  }
+
+ protected:
+  bool DialogKey(WORD Key, TShiftState) override {
+    if ((Key == VK_RETURN && Default) || (Key == VK_ESCAPE && Cancel)) {
+      Click();
+      return true;
+    }
+    return false;
+  }
+};
+PUBLISHED(TKeyButton) {}
+
+struct Fixture : ::testing::Test {
+  std::vector<std::string> failures;
+  void SetUp() override {
+    sc::SetUnexpectedHandler([this](const std::string& m) { failures.push_back(m); });
+  }
+  void TearDown() override { sc::SetUnexpectedHandler(nullptr); }
+};
+
+TForm* NewForm(const char* name, std::vector<std::string>* log) {
+  auto* f = new TForm(nullptr);
+  f->SetName(name);
+  f->SetBounds(0, 0, 200, 150);
+  std::string n = name;
+  f->OnActivate = [log, n](TObject*) { log->push_back("activate " + n); };
+  f->OnDeactivate = [log, n](TObject*) { log->push_back("deactivate " + n); };
+  f->OnShow = [log, n](TObject*) { log->push_back("show " + n); };
+  f->OnClose = [log, n](TObject*, TCloseAction&) { log->push_back("close " + n); };
+  return f;
+}
+
+TEST_F(Fixture, OnActivateFiresAgainWhenAModalDialogCloses) {
+  std::vector<std::string> log;
+  TForm* main = NewForm("Main", &log);
+  TForm* dlg = NewForm("Dlg", &log);
+  main->Show();
+  sc::Session s;
+  sc::Push(sc::Form([&](void* form) {
+    EXPECT_EQ(form, dlg);
+    EXPECT_TRUE(dlg->Active());
+    EXPECT_TRUE(dlg->Modal());
+    dlg->SetModalResult(mrOk);
+  }));
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_TRUE(main->Active());
+  EXPECT_FALSE(dlg->Visible);
+  EXPECT_EQ(log, (std::vector<std::string>{"show Main", "activate Main", "show Dlg", "deactivate Main", "activate Dlg",
+                                           "close Dlg", "deactivate Dlg", "activate Main"}));
+  EXPECT_TRUE(failures.empty());
+  delete dlg;
+  main->Hide();
+  delete main;
+}
+
+TEST_F(Fixture, ShowModalResultsFromButtonsKeysAndTheScript) {
+  struct Case {
+    const char* name;
+    std::function<void(TForm*, TKeyButton* ok, TKeyButton* cancel)> act;
+    int scripted;  // result the script gives when the callback leaves the form open
+    TModalResult expect;
+  };
+  std::vector<Case> cases = {
+      {"code sets the result", [](TForm* f, TKeyButton*, TKeyButton*) { f->SetModalResult(mrRetry); }, 0, mrRetry},
+      {"button click", [](TForm*, TKeyButton* ok, TKeyButton*) { ok->Click(); }, 0, mrOk},
+      {"Enter clicks the default button",
+       [](TForm* f, TKeyButton*, TKeyButton*) { PostMessageA(f->Handle(), WM_KEYDOWN, VK_RETURN, 1); Application->ProcessMessages(); },
+       0, mrOk},
+      {"Escape clicks the cancel button",
+       [](TForm* f, TKeyButton*, TKeyButton*) { f->Perform(WM_KEYDOWN, VK_ESCAPE, 1); }, 0, mrCancel},
+      {"Close cancels", [](TForm* f, TKeyButton*, TKeyButton*) { f->Close(); }, 0, mrCancel},
+      {"left open: the script's result", [](TForm*, TKeyButton*, TKeyButton*) {}, mrYes, mrYes},
+  };
+  for (const Case& c : cases) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 200, 100);
+    auto* ok = new TKeyButton(&f);
+    ok->Default = true;
+    ok->Result = mrOk;
+    ok->SetBounds(10, 10, 50, 20);
+    ok->SetParent(&f);
+    auto* cancel = new TKeyButton(&f);
+    cancel->Cancel = true;
+    cancel->Result = mrCancel;
+    cancel->SetBounds(70, 10, 50, 20);
+    cancel->SetParent(&f);
+    sc::Session s;
+    sc::Push(sc::Form([&](void*) { c.act(&f, ok, cancel); }, c.scripted));
+    EXPECT_EQ(f.ShowModal(), c.expect) << c.name;
+    EXPECT_FALSE(f.Visible) << c.name;
+  }
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(Fixture, CloseActionDecidesWhatHappens) {
+  std::vector<std::string> log;
+  struct Case {
+    TCloseAction action;
+    bool visibleAfter;
+  };
+  for (Case c : {Case{caNone, true}, Case{caHide, false}}) {
+    TForm* f = NewForm("F", &log);
+    f->OnClose = [c](TObject*, TCloseAction& a) { a = c.action; };
+    f->Show();
+    f->Close();
+    EXPECT_EQ(f->Visible, c.visibleAfter) << c.action;
+    f->Hide();
+    delete f;
+  }
+  // A modal form kept open by OnCloseQuery stays up until the query allows it.
+  TForm f(nullptr);
+  int asked = 0;
+  f.OnCloseQuery = [&](TObject*, bool& can) { can = ++asked > 1; };
+  sc::Session s;
+  sc::Push(sc::Form([&](void*) {
+    f.SetModalResult(mrOk);
+    QTimer::singleShot(0, [&] { f.SetModalResult(mrAbort); });
+  }));
+  EXPECT_EQ(f.ShowModal(), mrAbort);
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(Fixture, MessageBoxTakesTheScriptedAnswerAndLogsCaptionAndText) {
+  struct Case {
+    int flags;
+    int answer;
+    int expect;
+  };
+  std::vector<Case> cases = {
+      {MB_OK, IDOK, IDOK},
+      {MB_YESNO | MB_ICONQUESTION, IDNO, IDNO},
+      {MB_RETRYCANCEL | MB_ICONERROR, IDRETRY, IDRETRY},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL, IDCANCEL},
+      {MB_OKCANCEL, IDYES, IDCANCEL},  // not a button of the box: a fault, box cancelled
+  };
+  for (const Case& c : cases) {
+    sc::Session s;
+    sc::Push(sc::Button(sc::Kind::MessageBox, c.answer));
+    EXPECT_EQ(Application->MessageBox("Read Product Failed\nWould you like to retry?", "Error", c.flags), c.expect);
+    auto log = sc::Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].caption, "Error");
+    EXPECT_EQ(log[0].text, "Read Product Failed\nWould you like to retry?");
+  }
+  EXPECT_EQ(failures.size(), 1u);
+}
+
+TEST_F(Fixture, AnUnexpectedBoxFailsWithItsText) {
+  sc::Session s;
+  EXPECT_EQ(Application->MessageBox("Backup of Log Failed", "Error", MB_OK), IDOK);
+  sc::Push(sc::Button(sc::Kind::MessageBox, IDYES));
+  // A modal form while a box answer waits: reported, not shown.
+  TForm f(nullptr);
+  EXPECT_EQ(f.ShowModal(), mrCancel);
+  sc::Take(sc::Kind::MessageBox, "", "");  // use up the queued answer
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find("Backup of Log Failed"), std::string::npos);
+}
+
+TEST_F(Fixture, ExceptionBoxShowsTheMessageUnderTheTitleWithAFullStop) {
+  Application->SetTitle("Kelo Interface");
+  struct Case {
+    const char* message;
+    const char* shown;
+  };
+  std::vector<Case> cases = {
+      {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
+      {"Done.", "Done."},
+      {"Really!", "Really!"},
+  };
+  for (const Case& c : cases) {
+    sc::Session s;
+    sc::Push(sc::Button(sc::Kind::ExceptionBox, IDOK));
+    try {
+      throw EConvertError(c.message);
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+    auto log = sc::Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].caption, "Kelo Interface");
+    EXPECT_EQ(log[0].text, c.shown);
+  }
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(Fixture, ProcessMessagesRunsDueTimersAndPostedMessages) {
+  int fired = 0;
+  QTimer t;
+  t.setSingleShot(true);
+  t.setInterval(0);
+  QObject::connect(&t, &QTimer::timeout, [&] { ++fired; });
+  t.start();
+  TForm f(nullptr);
+  std::vector<WORD> keys;
+  f.OnKeyDown = [&](TObject*, WORD& k, TShiftState) { keys.push_back(k); };
+  PostMessageA(f.Handle(), WM_KEYDOWN, 'A', 1);
+  EXPECT_EQ(fired, 0);
+  EXPECT_TRUE(keys.empty());  // posted, not sent
+  Application->ProcessMessages();
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(keys, std::vector<WORD>{'A'});
+}
+
+TEST_F(Fixture, MainFormRegistersItsClassAndEndsTheApplicationWhenClosed) {
+  TForm* f = new TForm(nullptr);
+  f->SetText("Main");
+  HWND h = f->Handle();
+  EXPECT_EQ(FindWindowA("TForm", nullptr), h);
+  // Restore posted by a second start.
+  f->Show();
+  f->SetWindowState(wsMinimized);
+  PostMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(f->WindowState, wsNormal);
+  delete f;
+  EXPECT_EQ(FindWindowA("TForm", nullptr), nullptr);
+}
+
+TEST_F(Fixture, PositionCentresOnTheOwnerForm) {
+  TForm owner(nullptr);
+  owner.SetBounds(100, 50, 400, 300);
+  TForm* dlg = new TForm(&owner);
+  dlg->SetBounds(0, 0, 200, 100);
+  dlg->SetPosition(poOwnerFormCenter);
+  dlg->SetBorderStyle(bsDialog);
+  sc::Session s;
+  sc::Push(sc::Form([&](void*) {}, mrOk));
+  dlg->ShowModal();
+  // The client area kept its size when the frame changed; the whole window is centred.
+  EXPECT_EQ(dlg->Left, 100 + (400 - dlg->Width) / 2);
+  EXPECT_EQ(dlg->Top, 50 + (300 - dlg->Height) / 2);
+  EXPECT_EQ(dlg->ClientWidth(), 192);
+}
+
+TEST(FormsDefaults, TitleIsTheProgramNameInLowerCaseAfterItsFirstLetter) {
+  TApplication app(nullptr);
+  // The test program is t_platform_vcl_Forms_test.
+  EXPECT_EQ(app.Title, "t_platform_vcl_forms_test");
+}
+
+}  // namespace
