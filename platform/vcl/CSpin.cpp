@@ -208,3 +208,9 @@ void TCSpinEdit::SyncNative(uint32_t What) {
   TCustomEdit::SyncNative(What);
   if (auto* le = qobject_cast<QLineEdit*>(vclqt::Widget(NativeWidget()))) le->setTextMargins(0, 0, kButtonWidth, 0);
 }
+
+void RegisterCSpinClasses() { RegisterClasses({TCSpinEdit::StaticClass()}); }
+
+namespace {
+const bool registered = (RegisterCSpinClasses(), true);
+}

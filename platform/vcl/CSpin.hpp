@@ -89,3 +89,6 @@ class TCSpinEdit : public TCustomEdit {
   void PlaceButton();
   TCSpinButton* FButton = nullptr;
 };
+
+// Makes TCSpinEdit known to form descriptions (done at start-up as well).
+void RegisterCSpinClasses();

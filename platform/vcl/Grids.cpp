@@ -153,7 +153,10 @@ void TCustomGrid::CountsChanged(int OldCols, int OldRows) {
 void TCustomGrid::SetFixedCols(int Value) {
   if (Value < 0 || Value >= FColCount)
     throw EInvalidGridOperation("Fixed column count must be less than column count");
+  if (FEditorMode) HideEditor();
+  // The current cell and the scroll position start again at the first scrolled column.
   FFixedCols = Value;
+  FCurrent.X = FAnchor.X = FTopLeft.X = Value;
   ClampState();
   UpdateScrollBars();
   Invalidate();
@@ -162,7 +165,9 @@ void TCustomGrid::SetFixedCols(int Value) {
 void TCustomGrid::SetFixedRows(int Value) {
   if (Value < 0 || Value >= FRowCount)
     throw EInvalidGridOperation("Fixed row count must be less than row count");
+  if (FEditorMode) HideEditor();
   FFixedRows = Value;
+  FCurrent.Y = FAnchor.Y = FTopLeft.Y = Value;
   ClampState();
   UpdateScrollBars();
   Invalidate();
@@ -1094,4 +1099,10 @@ AnsiString TStringGrid::GetEditText(int ACol, int ARow) {
 void TStringGrid::SetEditText(int ACol, int ARow, const AnsiString& Value) {
   TDrawGrid::SetEditText(ACol, ARow, Value);
   SetCells(ACol, ARow, Value);
+}
+
+void RegisterGridsClasses() { RegisterClasses({TDrawGrid::StaticClass(), TStringGrid::StaticClass()}); }
+
+namespace {
+const bool registered = (RegisterGridsClasses(), true);
 }

@@ -131,7 +131,8 @@ class TCustomGrid : public TCustomControl {
   int GetRowCount() const { return FRowCount; }
   virtual void SetColCount(int Value);
   virtual void SetRowCount(int Value);
-  // EInvalidGridOperation when not below the column (row) count.
+  // EInvalidGridOperation when not below the column (row) count. The current cell and the
+  // scroll position move to the first scrolled column (row).
   void SetFixedCols(int Value);
   void SetFixedRows(int Value);
 
@@ -374,3 +375,6 @@ class TStringGrid : public TDrawGrid {
   // Column-major, ColCount x RowCount.
   std::vector<std::vector<TCellData>> FData;
 };
+
+// Makes TDrawGrid and TStringGrid known to form descriptions (done at start-up as well).
+void RegisterGridsClasses();

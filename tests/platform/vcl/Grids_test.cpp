@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "FormDesc.hpp"
 #include "Forms.hpp"
 #include "TypInfo.hpp"
 #include "gdi_qt.h"
@@ -312,6 +315,51 @@ TEST(Grids, EditorOpensOnTypingAndStoresOnEnterOrRevertsOnEscape) {
   g->InplaceEditor()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_FALSE(g->EditorMode());
   EXPECT_EQ(g->Cells[1][1], "ne");
+}
+
+TEST(Grids, ReadFromAFormDescriptionAndWrittenWithoutDefaults) {
+  TForm form(nullptr);
+  ReadForm(&form,
+           "object Form1: TForm\n"
+           "  object Grid: TStringGrid\n"
+           "    Left = 4\n"
+           "    ColCount = 2\n"
+           "    FixedCols = 0\n"
+           "    RowCount = 4\n"
+           "    Options = [goFixedVertLine, goVertLine, goEditing, goTabs]\n"
+           "  end\n"
+           "end\n");
+  auto* g = dynamic_cast<TStringGrid*>(form.FindComponent("Grid"));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->ColCount, 2);
+  EXPECT_EQ(g->RowCount, 4);
+  EXPECT_EQ(g->FixedCols, 0);
+  EXPECT_EQ(g->Col, 0);  // the current cell follows the fixed columns
+  EXPECT_EQ(g->Options, (TGridOptions{goFixedVertLine, goVertLine, goEditing, goTabs}));
+  std::string text = WriteForm(&form).str();
+  EXPECT_NE(text.find("ColCount = 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("FixedCols = 0"), std::string::npos) << text;
+  EXPECT_EQ(text.find("FixedRows"), std::string::npos) << text;
+  EXPECT_EQ(text.find("DefaultColWidth"), std::string::npos) << text;
+}
+
+TEST(Grids, PaintingAVisibleFortyByFortyAreaStaysCheap) {
+  std::unique_ptr<RecordingGrid> g(MakeGrid(nullptr));
+  g->SetColCount(41);
+  g->SetRowCount(41);
+  g->SetDefaultColWidth(20);
+  g->SetDefaultRowHeight(14);
+  g->SetBounds(0, 0, 41 * 21, 41 * 15);
+  for (int c = 0; c < 41; ++c)
+    for (int r = 0; r < 41; ++r) g->Cells[c][r] = IntToStr(c * 100 + r);
+  Shot warm(g.get());
+  ASSERT_EQ(g->calls.size(), 41u * 41u);
+  auto t0 = std::chrono::steady_clock::now();
+  constexpr int kRounds = 5;
+  for (int i = 0; i < kRounds; ++i) Shot again(g.get());
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kRounds;
+  RecordProperty("paint_ms", std::to_string(ms));
+  EXPECT_LT(ms, 100.0);  // a frame of the desktop is 16 ms; this only catches gross faults
 }
 
 }  // namespace
