@@ -704,6 +704,11 @@ void TCustomComboBox::ItemsChanged() {
 }
 
 void TCustomComboBox::SetItemIndex(int Value) {
+  // A description may give the index before the items: applied once all are read.
+  if (ComponentState.Contains(csLoading)) {
+    FLoadedIndex = Value;
+    return;
+  }
   if (Value < -1 || Value >= Items->Count()) Value = -1;
   if (FItemIndex == Value) return;
   FItemIndex = Value;
@@ -824,6 +829,11 @@ void TCustomComboBox::KeyDown(WORD& Key, TShiftState Shift) {
 
 void TCustomComboBox::Loaded() {
   TWinControl::Loaded();
+  if (FLoadedIndex != -2) {
+    int i = FLoadedIndex;
+    FLoadedIndex = -2;
+    SetItemIndex(i);
+  }
   Changed(syncItems | syncState | syncLayout);
 }
 

@@ -268,7 +268,7 @@ class TCustomComboBox : public TWinControl {
   void SetItems(TStrings* Value);  // copies Value
 
   // The selected item (-1: none). Setting it selects without any event.
-  int GetItemIndex() const { return FItemIndex; }
+  int GetItemIndex() const { return FLoadedIndex != -2 ? FLoadedIndex : FItemIndex; }
   void SetItemIndex(int Value);
   // The selected item's text (a drop-down list); setting it selects the item of that
   // text (or none). An editable combo box keeps any text.
@@ -315,6 +315,7 @@ class TCustomComboBox : public TWinControl {
 
   TCanvas* Canvas;
   int FItemIndex = -1;
+  int FLoadedIndex = -2;  // an index read before the items (-2: none)
   TComboBoxStyle FStyle = csDropDown;
   int FDropDownCount = 8;
   int FItemHeight = 16;
