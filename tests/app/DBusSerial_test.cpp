@@ -527,6 +527,8 @@ struct FaultCase {
   int liveEvery;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class ShortcutUnderFaults : public ShortcutTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(ShortcutUnderFaults, CatalogueComesOutWholeEachRecordAtItsIndex) {
