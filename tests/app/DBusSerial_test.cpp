@@ -37,8 +37,9 @@ long msSince(Clock::time_point t) {
 }
 
 Bytes frameOf(uint8_t code, Bytes fields) {
-  Bytes r{STX, code};
-  r.insert(r.end(), fields.begin(), fields.end());
+  Bytes r(fields.size() + 2, STX);
+  r[1] = code;
+  std::copy(fields.begin(), fields.end(), r.begin() + 2);
   const uint16_t crc = Crc16(r.data() + 1, static_cast<uint16_t>(r.size() - 1));
   r.push_back(static_cast<uint8_t>(crc));
   r.push_back(static_cast<uint8_t>(crc >> 8));
