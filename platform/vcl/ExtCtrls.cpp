@@ -215,9 +215,10 @@ int TCustomPanel::FrameWidth() const {
   return w;
 }
 
-TRect TCustomPanel::ClientRect() const {
+void TCustomPanel::AlignControls(TControl* AControl, TRect& Rect) {
   int f = FrameWidth();
-  return TRect(f, f, std::max(f, FWidth - f), std::max(f, FHeight - f));
+  Rect = TRect(Rect.Left + f, Rect.Top + f, std::max(Rect.Left + f, Rect.Right - f), std::max(Rect.Top + f, Rect.Bottom - f));
+  TCustomControl::AlignControls(AControl, Rect);
 }
 
 void TCustomPanel::Paint() {

@@ -44,8 +44,8 @@ class TCustomPanel : public TCustomControl {
   bool GetFullRepaint() const { return FFullRepaint; }
   void SetFullRepaint(bool Value) { FFullRepaint = Value; }
 
-  // Inside the border, the bevels and the border width: where aligned children go.
-  TRect ClientRect() const override;
+  // Aligned children go inside the border, the bevels and the border width.
+  void AlignControls(TControl* AControl, TRect& Rect) override;
 
  protected:
   void Paint() override;

@@ -573,10 +573,12 @@ void TCustomGroupBox::SetText(const AnsiString& Value) {
   Invalidate();
 }
 
-TRect TCustomGroupBox::ClientRect() const {
+void TCustomGroupBox::AlignControls(TControl* AControl, TRect& Rect) {
   // Below the caption line and inside the 2-pixel etched frame.
   int th = Font->Height < 0 ? -Font->Height : 13;
-  return TRect(2, th + 2, std::max(2, FWidth - 2), std::max(th + 2, FHeight - 2));
+  Rect = TRect(Rect.Left + 2, Rect.Top + th + 2, std::max(Rect.Left + 2, Rect.Right - 2),
+               std::max(Rect.Top + th + 2, Rect.Bottom - 2));
+  TCustomControl::AlignControls(AControl, Rect);
 }
 
 void TCustomGroupBox::Paint() {

@@ -236,8 +236,8 @@ class TCustomGroupBox : public TCustomControl {
  public:
   explicit TCustomGroupBox(TComponent* AOwner);
   void SetText(const AnsiString& Value) override;
-  // Inside the frame, below the caption.
-  TRect ClientRect() const override;
+  // Aligned children go inside the frame, below the caption.
+  void AlignControls(TControl* AControl, TRect& Rect) override;
 
  protected:
   void Paint() override;

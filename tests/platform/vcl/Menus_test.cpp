@@ -1,0 +1,265 @@
+// Menus: shortcut texts, item trees from a form description, radio groups, pop-up menus
+// (the chosen item's click comes from the message loop after Popup returns), a control's
+// right click, and a form's menu bar and its shortcuts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <string>
+#include <vector>
+
+#include "ControlsQt.h"
+#include "FormDesc.hpp"
+#include "Forms.hpp"
+#include "Menus.hpp"
+#include "MenusQt.h"
+#include "TypInfo.hpp"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+TEST(ShortCuts, TextAndKeysBothWays) {
+  struct Case {
+    WORD key;
+    TShiftState shift;
+    TShortCut value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {'S', TShiftState{ssCtrl}, 0x4053, "Ctrl+S"},
+      {VK_F4, TShiftState{ssAlt}, 0x8073, "Alt+F4"},
+      {VK_DELETE, TShiftState{}, 0x002E, "Del"},
+      {'1', TShiftState{ssShift, ssCtrl}, 0x6031, "Shift+Ctrl+1"},
+      {VK_F12, TShiftState{ssShift, ssCtrl, ssAlt}, 0xE07B, "Shift+Ctrl+Alt+F12"},
+      {VK_RETURN, TShiftState{ssCtrl}, 0x400D, "Ctrl+Enter"},
+      {VK_PRIOR, TShiftState{}, 0x0021, "PgUp"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortCut(c.key, c.shift), c.value) << c.text;
+    EXPECT_EQ(ShortCutToText(c.value), c.text);
+    EXPECT_EQ(TextToShortCut(c.text), c.value) << c.text;
+    WORD key;
+    TShiftState shift;
+    ShortCutToKey(c.value, key, shift);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(shift, c.shift);
+  }
+  // Any case and order of the modifiers; unknown names give no shortcut.
+  EXPECT_EQ(TextToShortCut("ctrl+shift+s"), ShortCut('S', TShiftState{ssShift, ssCtrl}));
+  for (const char* bad : {"", "Ctrl+", "Ctrl+Banana", "Hyper+S", "SS"}) EXPECT_EQ(TextToShortCut(bad), 0) << bad;
+  EXPECT_EQ(ShortCutToText(0), "");
+}
+
+class TMenuForm : public TForm {
+  CLASS_INFO(TMenuForm, TForm)
+
+ public:
+  explicit TMenuForm(TComponent* AOwner) : TForm(AOwner) {}
+  TMainMenu* menus = nullptr;
+  TMenuItem* muFileExit = nullptr;
+  TPopupMenu* muLogs = nullptr;
+  void Clicked(TObject* Sender) { gLog.push_back("click " + static_cast<TComponent*>(Sender)->Name.str()); }
+  void Popped(TObject*) { gLog.push_back("popup"); }
+};
+PUBLISHED(TMenuForm) {
+  published.Field("menus", &TMenuForm::menus)
+      .Field("muFileExit", &TMenuForm::muFileExit)
+      .Field("muLogs", &TMenuForm::muLogs)
+      .Method("Clicked", &TMenuForm::Clicked)
+      .Method("Popped", &TMenuForm::Popped);
+}
+
+const char* kMenuForm = R"(object MenuForm: TMenuForm
+  ClientWidth = 300
+  ClientHeight = 200
+  object menus: TMainMenu
+    object File1: TMenuItem
+      Caption = '&File'
+      object muSave: TMenuItem
+        Caption = '&Save'
+        ShortCut = 16467
+        OnClick = Clicked
+      end
+      object N1: TMenuItem
+        Caption = '-'
+      end
+      object muFileExit: TMenuItem
+        Caption = 'E&xit        Alt-F4'
+        OnClick = Clicked
+      end
+    end
+    object Help1: TMenuItem
+      Caption = '&Help'
+      object muAbout: TMenuItem
+        Caption = 'A&bout...'
+        OnClick = Clicked
+      end
+    end
+  end
+  object muLogs: TPopupMenu
+    OnPopup = Popped
+    object muSelectAll: TMenuItem
+      Caption = 'Select All'
+      OnClick = Clicked
+    end
+    object muDay: TMenuItem
+      Caption = 'Select All this Day'
+      Enabled = False
+      OnClick = Clicked
+    end
+  end
+end
+)";
+
+TEST(Menu, ItemTreeFromADescription) {
+  TMenuForm f(nullptr);
+  ReadForm(&f, kMenuForm);
+  ASSERT_NE(f.menus, nullptr);
+  ASSERT_EQ(f.menus->Items->Count(), 2);
+  TMenuItem* file = f.menus->Items->Items[0];
+  EXPECT_EQ(file->GetCaption(), "&File");
+  ASSERT_EQ(file->Count(), 3);
+  EXPECT_TRUE(file->Items[1]->IsLine());
+  EXPECT_EQ(file->Items[2], f.muFileExit);
+  EXPECT_EQ(f.muFileExit->GetParent(), file);
+  EXPECT_EQ(f.muFileExit->GetParentMenu(), f.menus);
+  EXPECT_EQ(f.menus->FindItemByShortCut(16467)->Name, "muSave");
+  // Written back nested as it was read.
+  std::string text = WriteForm(&f).str();
+  EXPECT_LT(text.find("object File1"), text.find("object muSave"));
+  EXPECT_LT(text.find("object muSave"), text.find("object Help1"));
+
+  // Insert, delete and the errors of a bad index.
+  auto* item = new TMenuItem(&f);
+  file->Insert(0, item);
+  EXPECT_EQ(item->GetMenuIndex(), 0);
+  EXPECT_THROW(file->Insert(99, new TMenuItem(&f)), EMenuError);
+  EXPECT_THROW(file->GetItem(4), EMenuError);
+  file->Delete(0);
+  EXPECT_EQ(file->Count(), 3);
+  EXPECT_EQ(f.FindComponent(""), nullptr);
+}
+
+TEST(Menu, RadioItemsOfAGroupExcludeEachOther) {
+  TPopupMenu m(nullptr);
+  std::vector<TMenuItem*> items;
+  const int groups[] = {1, 1, 1, 2};
+  for (int g : groups) {
+    auto* i = new TMenuItem(&m);
+    i->SetRadioItem(true);
+    i->SetGroupIndex(g);
+    m.Items->Add(i);
+    items.push_back(i);
+  }
+  items[3]->SetChecked(true);
+  items[0]->SetChecked(true);
+  items[1]->SetChecked(true);
+  EXPECT_FALSE(items[0]->GetChecked());
+  EXPECT_TRUE(items[1]->GetChecked());
+  EXPECT_FALSE(items[2]->GetChecked());
+  EXPECT_TRUE(items[3]->GetChecked());  // another group
+}
+
+TEST(Menu, PopupRunsTheChosenItemAfterReturning) {
+  TMenuForm f(nullptr);
+  ReadForm(&f, kMenuForm);
+  struct Case {
+    const char* what;
+    int choose;  // item index, -1: dismissed
+    std::vector<std::string> afterLoop;
+  };
+  const Case cases[] = {
+      {"chosen", 0, {"click muSelectAll"}},
+      {"dismissed", -1, {}},
+      {"disabled item chosen", 1, {}},
+  };
+  for (const Case& c : cases) {
+    TPoint at;
+    TPopupMenu::SetTrackHook([&](TPopupMenu* m, int x, int y) -> TMenuItem* {
+      at = TPoint(x, y);
+      return c.choose < 0 ? nullptr : m->Items->Items[c.choose];
+    });
+    gLog.clear();
+    f.muLogs->Popup(120, 80);
+    EXPECT_EQ(gLog, std::vector<std::string>{"popup"}) << c.what;
+    EXPECT_EQ(at, TPoint(120, 80)) << c.what;
+    gLog.clear();
+    Application->ProcessMessages();
+    EXPECT_EQ(gLog, c.afterLoop) << c.what;
+  }
+  // An item freed before its click is delivered is not clicked.
+  TPopupMenu::SetTrackHook([](TPopupMenu* m, int, int) { return m->Items->Items[0]; });
+  f.muLogs->Popup(0, 0);
+  delete f.muLogs->Items->Items[0];
+  gLog.clear();
+  Application->ProcessMessages();
+  EXPECT_TRUE(gLog.empty());
+  TPopupMenu::SetTrackHook(nullptr);
+}
+
+TEST(Menu, RightClickOnAControlPopsItsMenu) {
+  TMenuForm f(nullptr);
+  ReadForm(&f, kMenuForm);
+  f.SetBounds(100, 100, 300, 200);
+  auto* target = new TCustomControl(&f);
+  target->SetParent(&f);
+  target->SetBounds(10, 20, 100, 50);
+  target->SetPopupMenu(f.muLogs);
+  f.Show();
+  TPoint at;
+  TComponent* from = nullptr;
+  TPopupMenu::SetTrackHook([&](TPopupMenu* m, int x, int y) -> TMenuItem* {
+    at = TPoint(x, y);
+    from = m->PopupComponent;
+    return nullptr;
+  });
+  QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 6), QPoint(5, 6));
+  QApplication::sendEvent(vclqt::Widget(target->NativeWidget()), &ev);
+  EXPECT_EQ(from, target);
+  EXPECT_EQ(at, target->ClientToScreen(TPoint(5, 6)));
+  TPopupMenu::SetTrackHook(nullptr);
+  f.Hide();
+}
+
+TEST(Menu, MenuBarOfAFormAndItsShortcuts) {
+  TMenuForm f(nullptr);
+  ReadForm(&f, kMenuForm);
+  f.Show();
+  f.SetMenu(f.menus);
+  QWidget* window = vclqt::Widget(f.NativeWidget());
+  vclmenus::AttachMenuBar(&f, f.menus, window);
+  auto* bar = qobject_cast<QMenuBar*>(vclmenus::MenuBarWidget(f.menus));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->objectName().toStdString(), "menus");
+  ASSERT_EQ(bar->actions().size(), 2);
+  EXPECT_EQ(bar->actions()[0]->text().toStdString(), "&File");
+  QMenu* file = bar->actions()[0]->menu();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->actions().size(), 3);
+  EXPECT_EQ(file->actions()[0]->text().toStdString(), "&Save\tCtrl+S");
+  EXPECT_TRUE(file->actions()[1]->isSeparator());
+  // A change of an item shows at once.
+  f.muFileExit->SetEnabled(false);
+  file = bar->actions()[0]->menu();
+  EXPECT_FALSE(file->actions()[2]->isEnabled());
+  // Choosing from the bar clicks from the message loop.
+  gLog.clear();
+  f.muFileExit->SetEnabled(true);
+  file = bar->actions()[0]->menu();
+  file->actions()[2]->trigger();
+  Application->ProcessMessages();
+  EXPECT_EQ(gLog, std::vector<std::string>{"click muFileExit"});
+  // Ctrl+S typed anywhere in the form runs the item at once.
+  gLog.clear();
+  f.SetFocusedControl(nullptr);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "s");
+  QApplication::sendEvent(vclqt::Widget(f.NativeWidget()), &press);
+  EXPECT_EQ(gLog, std::vector<std::string>{"click muSave"});
+  vclmenus::AttachMenuBar(&f, nullptr, window);
+  EXPECT_EQ(vclmenus::MenuBarWidget(f.menus), nullptr);
+  f.Hide();
+}
+
+}  // namespace
