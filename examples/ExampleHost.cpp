@@ -1,0 +1,127 @@
+// Example host: one window that places each of the maker's controls so a person can try
+// them and take screenshots. Each unit has its own Place... function below and its own
+// block in the form's constructor; a unit adds its control by adding both.
+//
+//   example-host              show the window
+//   example-host --shot FILE  paint the window into FILE (a .bmp) without showing it
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ColGrid.h"
+#include "Forms.hpp"
+#include "Graphics.hpp"
+#include "TableGrid.h"
+
+namespace {
+
+// ---- ColGrid ------------------------------------------------------------------------------
+// A column grid with wrapped multi-line texts, own colours and fonts per cell, alignments,
+// line spacing and rows that grow to their text.
+void PlaceColGrid(TForm* Form) {
+  Colgrid::Register();
+  auto* grid = new TColGrid(Form);
+  grid->SetName("ColGrid1");
+  grid->SetParent(Form);
+  grid->SetBounds(8, 8, 420, 230);
+  grid->SetColCount(4);
+  grid->SetRowCount(5);
+  grid->SetDefaultColWidth(100);
+  grid->SetAutoRow(true);
+  grid->SetLineSpace(1.2);
+  grid->SetMargin(3);
+  grid->FixedFont->SetStyle(TFontStyles{fsBold});
+  const char* headings[] = {"", "Oxygen", "Carbon dioxide", "Notes"};
+  for (int c = 1; c < 4; ++c) {
+    TColGrid::TCell* h = grid->GetCell(c, 0);
+    h->SetAlignment(taCenter);
+    h->SetText(headings[c]);
+  }
+  for (int r = 1; r < 5; ++r) grid->GetCell(0, r)->SetText(("Slot " + std::to_string(r)).c_str());
+  grid->GetCell(1, 1)->SetText("20.95 %");
+  grid->GetCell(2, 1)->SetText("0.04 %");
+  TColGrid::TCell* note = grid->GetCell(3, 1);
+  note->SetTextColor(clNavy);
+  note->SetText("Checked\nwithin limits after warm-up");
+  grid->GetCell(1, 2)->SetColor(clYellow);
+  grid->GetCell(1, 2)->SetText("18.40 %");
+  TColGrid::TCell* low = grid->GetCell(2, 2);
+  low->Font->SetColor(clRed);
+  low->SetAlignment(taRightJustify);
+  low->SetText("5.10 %");
+  TColGrid::TCell* centred = grid->GetCell(3, 3);
+  centred->SetAlignment(taCenter);
+  centred->SetVAlignment(tvCenter);
+  centred->SetText("Centred");
+  grid->GetCell(3, 4)->SetText("A long note that wraps across several lines of its cell");
+}
+
+// ---- TableGrid ----------------------------------------------------------------------------
+// A table grid: lines, backgrounds, selection and focus, and never the texts it holds.
+void PlaceTableGrid(TForm* Form) {
+  Tablegrid::Register();
+  auto* grid = new TTableGrid(Form);
+  grid->SetName("TableGrid1");
+  grid->SetParent(Form);
+  grid->SetBounds(440, 8, 300, 230);
+  grid->SetOptions(grid->Options + TGridOptions{goEditing});
+  grid->SetCells(1, 1, "held, not shown");
+}
+
+class THostForm : public TForm {
+ public:
+  explicit THostForm(TComponent* AOwner) : TForm(AOwner) {
+    SetName("HostForm");
+    SetCaption("Control examples");
+    SetBounds(40, 40, 760, 300);
+
+    // ColGrid
+    PlaceColGrid(this);
+
+    // TableGrid
+    PlaceTableGrid(this);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Application->Initialize();
+  THostForm* form = nullptr;
+  Application->CreateForm(form);
+  if (argc == 3 && std::strcmp(argv[1], "--shot") == 0) {
+    TBitmap shot;
+    PaintControlToBitmap(form, &shot);
+    PaintControlToBitmap(form, &shot);  // rows grown by their texts draw in the second pass
+    std::FILE* f = std::fopen(argv[2], "wb");
+    if (!f) return 1;
+    // A 32-bit bottom-up BMP of the picture.
+    const int w = shot.GetWidth(), h = shot.GetHeight();
+    const uint32_t imageSize = static_cast<uint32_t>(w * h * 4);
+    unsigned char head[54] = {'B', 'M'};
+    auto put = [&](int at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) head[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put(2, 54 + imageSize);
+    put(10, 54);
+    put(14, 40);
+    put(18, static_cast<uint32_t>(w));
+    put(22, static_cast<uint32_t>(h));
+    head[26] = 1;
+    head[28] = 32;
+    put(34, imageSize);
+    std::fwrite(head, 1, 54, f);
+    HDC dc = shot.Canvas->Handle;
+    for (int y = h - 1; y >= 0; --y)
+      for (int x = 0; x < w; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        const unsigned char px[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                     static_cast<unsigned char>(c), 0};
+        std::fwrite(px, 1, 4, f);
+      }
+    std::fclose(f);
+    return 0;
+  }
+  Application->Run();
+  return 0;
+}
