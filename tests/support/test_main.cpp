@@ -3,7 +3,8 @@
 //
 // Every test process gets its own runtime and configuration folders, so tests
 // that run in parallel never meet in a single-instance lock, a window socket or
-// a port directory, and no test touches the user's own settings.
+// a port directory, and no test touches the user's own settings. A child process
+// that a test starts from the same binary keeps the folders of its parent.
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +21,8 @@ std::string MakePrivateDir() {
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const std::string dir = MakePrivateDir();
+  const bool inherited = std::getenv("KELO_TEST_PRIVATE_DIRS") != nullptr;
+  const std::string dir = inherited ? std::string() : MakePrivateDir();
   if (!dir.empty()) {
     std::filesystem::create_directories(dir + "/run");
     std::filesystem::create_directories(dir + "/config");
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
                                  std::filesystem::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("KELO_TEST_PRIVATE_DIRS", dir.c_str(), 1);
   }
   int rc;
   {
