@@ -255,6 +255,17 @@ void TCustomPanel::Paint() {
 // ---- TPanel -----------------------------------------------------------------------------------
 PUBLISHED(TPanel) {
   published
+      .Publish("Align")
+      .Publish("Anchors")
+      .Publish("Constraints")
+      .Publish("Enabled")
+      .Publish("Font")
+      .Publish("ParentFont")
+      .Publish("PopupMenu")
+      .Publish("ShowHint")
+      .Publish("Visible")
+      .Publish("Color")
+      .Publish("ParentColor")
       .Enum("Alignment", &TPanel::GetAlignment, &TPanel::SetAlignment, taCenter, kAlignmentNames)
       .Enum("BevelInner", &TPanel::GetBevelInner, &TPanel::SetBevelInner, bvNone, kBevelNames)
       .Enum("BevelOuter", &TPanel::GetBevelOuter, &TPanel::SetBevelOuter, bvRaised, kBevelNames)
@@ -476,6 +487,13 @@ void TPicture::SetData(const std::string& Bytes) {
 // ---- TImage -----------------------------------------------------------------------------------
 PUBLISHED(TImage) {
   published
+      .Publish("Align")
+      .Publish("Anchors")
+      .Publish("Constraints")
+      .Publish("Enabled")
+      .Publish("PopupMenu")
+      .Publish("ShowHint")
+      .Publish("Visible")
       .Bool("AutoSize", &TImage::GetAutoSize, &TImage::SetAutoSize, false)
       .Bool("Center", &TImage::GetCenter, &TImage::SetCenter, false)
       .Object("Picture", [](TImage* i) { return i->Picture; })

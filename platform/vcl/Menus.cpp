@@ -24,6 +24,7 @@
 #include "ControlsQt.h"
 #include "Forms.hpp"
 #include "MenusQt.h"
+#include "StdCtrls.hpp"
 
 const char* const cLineCaption = "-";
 
@@ -585,6 +586,20 @@ class ShortCutFilter : public QObject {
     if (form->Menu && form->Menu->IsShortCut(sc)) return true;
     for (int i = 0; i < form->ComponentCount(); ++i)
       if (auto* list = dynamic_cast<TCustomActionList*>(form->Components[i]); list && list->IsShortCut(sc)) return true;
+    // Alt + a label's accelerator focuses the label's control.
+    if ((sc & (scAlt | scCtrl)) == scAlt && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))
+      return LabelAccel(form, static_cast<char>(vk));
+    return false;
+  }
+
+ private:
+  static bool LabelAccel(TWinControl* parent, char key) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (!c->Visible || !c->Enabled) continue;
+      if (auto* l = dynamic_cast<TCustomLabel*>(c); l && l->DoAccel(key)) return true;
+      if (auto* w = dynamic_cast<TWinControl*>(c); w && LabelAccel(w, key)) return true;
+    }
     return false;
   }
 };

@@ -19,6 +19,7 @@ QWidget* MenuBarWidget(TMainMenu* Menu);
 
 }  // namespace vclmenus
 
-// Starts answering the shortcuts of forms' main menus and action lists (once; needs the
-// application object). Menus and action lists call it when they are made.
+// Starts answering the shortcuts of forms' main menus and action lists and the Alt +
+// accelerator keys of labels (once; needs the application object). Menus, action lists
+// and labels call it when they are made.
 void InstallMenuShortCutFilter();

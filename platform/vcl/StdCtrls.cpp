@@ -19,6 +19,7 @@
 
 #include "ControlsQt.h"
 #include "Forms.hpp"
+#include "MenusQt.h"
 #include "gdi_qt.h"
 
 namespace {
@@ -81,6 +82,7 @@ TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   FHeight = 17;
   FParentColor = true;
   FColor = clBtnFace;
+  InstallMenuShortCutFilter();  // answers Alt + the accelerator
 }
 
 void TCustomLabel::SetText(const AnsiString& Value) {
@@ -231,6 +233,17 @@ void TCustomLabel::Paint() {
 // ---- TLabel ---------------------------------------------------------------------------------
 PUBLISHED(TLabel) {
   published
+      .Publish("Align")
+      .Publish("Anchors")
+      .Publish("Constraints")
+      .Publish("Enabled")
+      .Publish("Font")
+      .Publish("ParentFont")
+      .Publish("PopupMenu")
+      .Publish("ShowHint")
+      .Publish("Visible")
+      .Publish("Color")
+      .Publish("ParentColor")
       .Enum("Alignment", &TLabel::GetAlignment, &TLabel::SetAlignment, taLeftJustify, kAlignmentNames)
       .Bool("AutoSize", &TLabel::GetAutoSize, &TLabel::SetAutoSize, true)
       .String("Caption", &TLabel::GetText, &TLabel::SetText)
@@ -307,6 +320,14 @@ void TButtonControl::Click() {
 // ---- TButton --------------------------------------------------------------------------------
 PUBLISHED(TButton) {
   published
+      .Publish("Anchors")
+      .Publish("Constraints")
+      .Publish("Enabled")
+      .Publish("Font")
+      .Publish("ParentFont")
+      .Publish("PopupMenu")
+      .Publish("ShowHint")
+      .Publish("Visible")
       .Component("Action", &TButton::GetAction, &TButton::SetAction)
       .Bool("Cancel", &TButton::GetCancel, &TButton::SetCancel, false)
       .String("Caption", &TButton::GetText, &TButton::SetText)
@@ -437,6 +458,16 @@ void TCustomCheckBox::SyncNative(uint32_t What) {
 // ---- TCheckBox ------------------------------------------------------------------------------
 PUBLISHED(TCheckBox) {
   published
+      .Publish("Anchors")
+      .Publish("Constraints")
+      .Publish("Enabled")
+      .Publish("Font")
+      .Publish("ParentFont")
+      .Publish("PopupMenu")
+      .Publish("ShowHint")
+      .Publish("Visible")
+      .Publish("Color")
+      .Publish("ParentColor")
       .Component("Action", &TCheckBox::GetAction, &TCheckBox::SetAction)
       .Enum("Alignment", &TCheckBox::GetAlignment, &TCheckBox::SetAlignment, taRightJustify, kAlignmentNames)
       .Bool("AllowGrayed", &TCheckBox::GetAllowGrayed, &TCheckBox::SetAllowGrayed, false)
@@ -461,6 +492,16 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {}
 // ---- TRadioButton ---------------------------------------------------------------------------
 PUBLISHED(TRadioButton) {
   published
+      .Publish("Anchors")
+      .Publish("Constraints")
+      .Publish("Enabled")
+      .Publish("Font")
+      .Publish("ParentFont")
+      .Publish("PopupMenu")
+      .Publish("ShowHint")
+      .Publish("Visible")
+      .Publish("Color")
+      .Publish("ParentColor")
       .Enum("Alignment", &TRadioButton::GetAlignment, &TRadioButton::SetAlignment, taRightJustify, kAlignmentNames)
       .String("Caption", &TRadioButton::GetText, &TRadioButton::SetText)
       .Bool("Checked", &TRadioButton::GetChecked, &TRadioButton::SetChecked, false)
@@ -614,6 +655,17 @@ void TCustomGroupBox::Paint() {
 
 PUBLISHED(TGroupBox) {
   published
+      .Publish("Align")
+      .Publish("Anchors")
+      .Publish("Constraints")
+      .Publish("Enabled")
+      .Publish("Font")
+      .Publish("ParentFont")
+      .Publish("PopupMenu")
+      .Publish("ShowHint")
+      .Publish("Visible")
+      .Publish("Color")
+      .Publish("ParentColor")
       .String("Caption", &TGroupBox::GetText, &TGroupBox::SetText)
       .Publish("TabOrder")
       .Publish("TabStop")
@@ -878,6 +930,16 @@ void TCustomComboBox::SyncNative(uint32_t What) {
 
 PUBLISHED(TComboBox) {
   published
+      .Publish("Anchors")
+      .Publish("Constraints")
+      .Publish("Enabled")
+      .Publish("Font")
+      .Publish("ParentFont")
+      .Publish("PopupMenu")
+      .Publish("ShowHint")
+      .Publish("Visible")
+      .Publish("Color")
+      .Publish("ParentColor")
       .Enum("Style", &TComboBox::GetStyle, &TComboBox::SetStyle, csDropDown, kComboStyleNames)
       .Int("DropDownCount", &TComboBox::GetDropDownCount, &TComboBox::SetDropDownCount, 8)
       .Int("ItemHeight", &TComboBox::GetItemHeight, &TComboBox::SetItemHeight, 16)

@@ -3,7 +3,9 @@
 // results, Enter and Escape; labels sizing to their caption and focusing by accelerator.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -393,6 +395,11 @@ TEST_F(Fixture, LabelSizesToItsCaptionAndFocusesByAccelerator) {
   EXPECT_EQ(l->AccelChar(), 'D');
   EXPECT_FALSE(l->DoAccel('x'));
   EXPECT_TRUE(l->DoAccel('d'));
+  EXPECT_TRUE(f.fDescription->Focused());
+  // Alt+D typed anywhere in the form does the same.
+  f.cbSkipped->SetFocus();
+  QKeyEvent alt(QEvent::KeyPress, Qt::Key_D, Qt::AltModifier, "d");
+  QApplication::sendEvent(vclqt::Widget(f.cbSkipped->NativeWidget()), &alt);
   EXPECT_TRUE(f.fDescription->Focused());
   f.Hide();
 }
