@@ -148,15 +148,33 @@ void TValEdit::KeyPress(char& Key) {
 
 // Every change of the text that converts sets the number (bounded and rounded); a text that
 // does not convert leaves the number as it was. OnChange fires either way.
+//
+// The text that Update writes is Value itself, so it is not read back. Reading it back
+// could not give a new number in range, but with the bounds in the wrong order it would:
+// Value = MinValue reads back as above MinValue, so as MaxValue, whose text reads back as
+// below MinValue, and so on without end.
 void TValEdit::Change() {
-  try {
-    SetValue(StrToFloat(Text));
-  } catch (const std::exception&) {
+  const bool ownText = FFormatting;
+  FFormatting = false;  // a text set from OnChange is read as usual
+  if (!ownText) {
+    try {
+      SetValue(StrToFloat(Text));
+    } catch (const std::exception&) {
+    }
   }
   TCustomEdit::Change();
 }
 
-void TValEdit::Update() { SetText(ValAsText()); }
+void TValEdit::Update() {
+  FFormatting = true;
+  try {
+    SetText(ValAsText());
+  } catch (...) {
+    FFormatting = false;
+    throw;
+  }
+  FFormatting = false;
+}
 
 void TValEdit::Loaded() {
   TCustomEdit::Loaded();

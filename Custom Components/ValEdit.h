@@ -60,6 +60,8 @@ class TValEdit : public TCustomEdit {
   int FDecPlaces = 0;
   bool FLoaded = false;
   bool FEditing = false;
+  // True while Update writes the text from Value (that text is not read back).
+  bool FFormatting = false;
 };
 
 namespace Valedit {
