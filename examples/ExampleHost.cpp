@@ -8,10 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "CSpinMins.h"
 #include "ColGrid.h"
+#include "DStatus.h"
 #include "Forms.hpp"
 #include "Graphics.hpp"
+#include "LinePanel.h"
 #include "TableGrid.h"
+#include "ValEdit.h"
 
 namespace {
 
@@ -68,18 +72,85 @@ void PlaceTableGrid(TForm* Form) {
   grid->SetCells(1, 1, "held, not shown");
 }
 
+// ---- ValEdit, CSpinMins, DStatus, LinePanel -----------------------------------------------
+// A titled separator over the value controls: two numeric value edits (2 and 1 decimals,
+// 0 to 100), a minutes-and-seconds spin edit (0:00 to 60:00 in steps of 15 seconds), and
+// two value bars with inverting captions.
+void PlaceValueControls(TForm* Form) {
+  Valedit::Register();
+  Cspinmins::Register();
+  Dstatus::Register();
+  Linepanel::Register();
+  const int top = 250;
+
+  auto* line = new TLinePanel(Form);
+  line->SetName("LinePanel1");
+  line->SetParent(Form);
+  line->SetBounds(8, top, 732, 24);
+  TFont lineFont;
+  lineFont.SetColor(clNavy);
+  lineFont.SetStyle(TFontStyles{fsBold});
+  line->SetFont(&lineFont);
+  line->SetColor(clBtnFace);
+  line->SetCaption("Limits and progress");
+
+  auto* oxygen = new TValEdit(Form);
+  oxygen->SetName("ValEdit1");
+  oxygen->SetParent(Form);
+  oxygen->SetBounds(8, top + 34, 90, 21);
+  oxygen->SetDecPlc(2);
+  oxygen->SetMinMax(0, 100);
+  oxygen->SetValue(20.95);
+
+  auto* carbon = new TValEdit(Form);
+  carbon->SetName("ValEdit2");
+  carbon->SetParent(Form);
+  carbon->SetBounds(106, top + 34, 90, 21);
+  carbon->SetDecPlc(1);
+  carbon->SetMinMax(0, 100);
+  carbon->SetValue(12.25);
+
+  auto* minutes = new TCSpinMins(Form);
+  minutes->SetName("CSpinMins1");
+  minutes->SetParent(Form);
+  minutes->SetBounds(204, top + 34, 80, 21);
+  minutes->SetMaxValue(3600);
+  minutes->SetIncrement(15);
+  minutes->SetValue(3725);
+
+  auto* half = new DStatus(Form);
+  half->SetName("DStatus1");
+  half->SetParent(Form);
+  half->SetBounds(300, top + 34, 200, 21);
+  half->SetValue(50);
+  half->SetCaption("50 of 100");
+
+  auto* third = new DStatus(Form);
+  third->SetName("DStatus2");
+  third->SetParent(Form);
+  third->SetBounds(508, top + 34, 232, 21);
+  third->SetForeColor(clNavy);
+  third->SetBackColor(clSilver);
+  third->SetMaxValue(3);
+  third->SetValue(1);
+  third->SetCaption("Reading 1 of 3");
+}
+
 class THostForm : public TForm {
  public:
   explicit THostForm(TComponent* AOwner) : TForm(AOwner) {
     SetName("HostForm");
     SetCaption("Control examples");
-    SetBounds(40, 40, 760, 300);
+    SetBounds(40, 40, 760, 360);
 
     // ColGrid
     PlaceColGrid(this);
 
     // TableGrid
     PlaceTableGrid(this);
+
+    // ValEdit, CSpinMins, DStatus, LinePanel
+    PlaceValueControls(this);
   }
 };
 
