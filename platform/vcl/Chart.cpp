@@ -60,11 +60,31 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double l, doubl
   return true;
 }
 
-const std::vector<AnsiString> kBevelNames = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
-const std::vector<AnsiString> kLegendAlignNames = {"laLeft", "laRight", "laTop", "laBottom"};
-const std::vector<AnsiString> kOrderNames = {"loNone", "loAscending", "loDescending"};
-const std::vector<AnsiString> kHorizAxisNames = {"aTopAxis", "aBottomAxis", "aBothHorizAxis"};
-const std::vector<AnsiString> kVertAxisNames = {"aLeftAxis", "aRightAxis", "aBothVertAxis"};
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kBevelNames() {
+  static const std::vector<AnsiString> names = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
+  return names;
+}
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kLegendAlignNames() {
+  static const std::vector<AnsiString> names = {"laLeft", "laRight", "laTop", "laBottom"};
+  return names;
+}
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kOrderNames() {
+  static const std::vector<AnsiString> names = {"loNone", "loAscending", "loDescending"};
+  return names;
+}
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kHorizAxisNames() {
+  static const std::vector<AnsiString> names = {"aTopAxis", "aBottomAxis", "aBothHorizAxis"};
+  return names;
+}
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kVertAxisNames() {
+  static const std::vector<AnsiString> names = {"aLeftAxis", "aRightAxis", "aBothVertAxis"};
+  return names;
+}
 }  // namespace
 
 // ---- Parts ----------------------------------------------------------------------------------
@@ -228,7 +248,7 @@ void TChartTitle::SetVisible(bool Value) {
 }
 
 PUBLISHED(TChartLegend) {
-  published.Enum("Alignment", &TChartLegend::GetAlignment, &TChartLegend::SetAlignment, laRight, kLegendAlignNames)
+  published.Enum("Alignment", &TChartLegend::GetAlignment, &TChartLegend::SetAlignment, laRight, kLegendAlignNames())
       .Object("Font", &TChartLegend::Font)
       .Object("Frame", &TChartLegend::Frame)
       .Int("ShadowSize", &TChartLegend::GetShadowSize, &TChartLegend::SetShadowSize, 3)
@@ -280,7 +300,7 @@ void TChartWall::SetColor(TColor Value) {
 PUBLISHED(TChartValueList) {
   published.Bool("DateTime", &TChartValueList::GetDateTime, &TChartValueList::SetDateTime, false)
       .String("Name", &TChartValueList::GetName, &TChartValueList::SetName)
-      .Enum("Order", &TChartValueList::GetOrder, &TChartValueList::SetOrder, loNone, kOrderNames);
+      .Enum("Order", &TChartValueList::GetOrder, &TChartValueList::SetOrder, loNone, kOrderNames());
 }
 
 TChartValueList::TChartValueList(TChartSeries* AOwner, const AnsiString& AName) : FOwner(AOwner), FName(AName) {}
@@ -313,13 +333,13 @@ PUBLISHED(TSeriesMarks) { published.Bool("Visible", &TSeriesMarks::GetVisible, &
 
 PUBLISHED(TChartSeries) {
   published.Bool("Active", &TChartSeries::GetActive, &TChartSeries::SetActive, true)
-      .Enum("HorizAxis", &TChartSeries::GetHorizAxis, &TChartSeries::SetHorizAxis, aBottomAxis, kHorizAxisNames)
+      .Enum("HorizAxis", &TChartSeries::GetHorizAxis, &TChartSeries::SetHorizAxis, aBottomAxis, kHorizAxisNames())
       .Object("Marks", &TChartSeries::Marks)
       .Component("ParentChart", &TChartSeries::GetParentChart, &TChartSeries::SetParentChart)
       .Ident("SeriesColor", "TColor", &TChartSeries::GetSeriesColor, &TChartSeries::SetSeriesColor)
       .Bool("ShowInLegend", &TChartSeries::GetShowInLegend, &TChartSeries::SetShowInLegend, true)
       .String("Title", &TChartSeries::GetTitle, &TChartSeries::SetTitle)
-      .Enum("VertAxis", &TChartSeries::GetVertAxis, &TChartSeries::SetVertAxis, aLeftAxis, kVertAxisNames)
+      .Enum("VertAxis", &TChartSeries::GetVertAxis, &TChartSeries::SetVertAxis, aLeftAxis, kVertAxisNames())
       .Object("XValues", &TChartSeries::XValues)
       .Object("YValues", &TChartSeries::YValues);
 }
@@ -528,8 +548,8 @@ PUBLISHED(TChart) {
       .Int("MarginTop", &TChart::GetMarginTop, &TChart::SetMarginTop, 4)
       .Bool("View3D", &TChart::GetView3D, &TChart::SetView3D, true)
       .Bool("View3DWalls", &TChart::GetView3DWalls, &TChart::SetView3DWalls, true)
-      .Enum("BevelInner", &TChart::GetBevelInner, &TChart::SetBevelInner, bvNone, kBevelNames)
-      .Enum("BevelOuter", &TChart::GetBevelOuter, &TChart::SetBevelOuter, bvRaised, kBevelNames)
+      .Enum("BevelInner", &TChart::GetBevelInner, &TChart::SetBevelInner, bvNone, kBevelNames())
+      .Enum("BevelOuter", &TChart::GetBevelOuter, &TChart::SetBevelOuter, bvRaised, kBevelNames())
       .Publish("Color")
       .Publish("Font")
       .Publish("ParentColor")

@@ -13,7 +13,11 @@
 #include "TypInfo.hpp"
 
 namespace {
-const std::vector<AnsiString> kAlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kAlignNames() {
+  static const std::vector<AnsiString> names = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+  return names;
+}
 
 // Text width in a font, measured on a scratch bitmap (no control surface is needed).
 int MeasureText(TFont* Font, const AnsiString& Text) {
@@ -410,7 +414,7 @@ void TProgressBar::SyncNative(uint32_t What) {
 
 // ---- TStatusBar -----------------------------------------------------------------------------
 PUBLISHED(TStatusBar) {
-  published.Enum("Align", &TStatusBar::FAlign, &TStatusBar::SetAlign, alBottom, kAlignNames)
+  published.Enum("Align", &TStatusBar::FAlign, &TStatusBar::SetAlign, alBottom, kAlignNames())
       .Publish("Color")
       .Publish("Font")
       .Publish("ParentFont")

@@ -233,11 +233,15 @@ QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 // ---- TListColumn / TListColumns -------------------------------------------------------------
 namespace {
-const std::vector<AnsiString> kAlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kAlignmentNames() {
+  static const std::vector<AnsiString> names = {"taLeftJustify", "taRightJustify", "taCenter"};
+  return names;
+}
 }
 
 PUBLISHED(TListColumn) {
-  published.Enum("Alignment", &TListColumn::GetAlignment, &TListColumn::SetAlignment, taLeftJustify, kAlignmentNames)
+  published.Enum("Alignment", &TListColumn::GetAlignment, &TListColumn::SetAlignment, taLeftJustify, kAlignmentNames())
       .String("Caption", &TListColumn::GetCaption, &TListColumn::SetCaption)
       .Int("Width", &TListColumn::GetWidth, &TListColumn::SetWidth, 50);
 }
@@ -431,12 +435,20 @@ void TListItems::EndUpdate() {
 
 // ---- TCustomListView ------------------------------------------------------------------------
 namespace {
-const std::vector<AnsiString> kViewStyleNames = {"vsIcon", "vsSmallIcon", "vsList", "vsReport"};
-const std::vector<AnsiString> kBorderNames = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kViewStyleNames() {
+  static const std::vector<AnsiString> names = {"vsIcon", "vsSmallIcon", "vsList", "vsReport"};
+  return names;
+}
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kBorderNames() {
+  static const std::vector<AnsiString> names = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+  return names;
+}
 }  // namespace
 
 PUBLISHED(TCustomListView) {
-  published.Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, bsSingle, kBorderNames)
+  published.Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, bsSingle, kBorderNames())
       .Bool("Checkboxes", &TCustomListView::GetCheckboxes, &TCustomListView::SetCheckboxes, false)
       .Publish("Color")
       .Collection("Columns", &TCustomListView::Columns)
@@ -454,7 +466,7 @@ PUBLISHED(TCustomListView) {
       .Component("SmallImages", &TCustomListView::GetSmallImages, &TCustomListView::SetSmallImages)
       .Publish("TabOrder")
       .Bool("TabStop", &TCustomListView::FTabStop, &TCustomListView::SetTabStop, true)
-      .Enum("ViewStyle", &TCustomListView::GetViewStyle, &TCustomListView::SetViewStyle, vsIcon, kViewStyleNames)
+      .Enum("ViewStyle", &TCustomListView::GetViewStyle, &TCustomListView::SetViewStyle, vsIcon, kViewStyleNames())
       .Publish("OnClick")
       .Event("OnCustomDrawSubItem", &TCustomListView::OnCustomDrawSubItem)
       .Publish("OnDblClick")

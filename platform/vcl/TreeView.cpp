@@ -289,11 +289,15 @@ void TTreeNodes::EndUpdate() {
 
 // ---- TCustomTreeView ------------------------------------------------------------------------
 namespace {
-const std::vector<AnsiString> kBorderNames = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+// Built on first use: the class tables may be made during static initialisation.
+const std::vector<AnsiString>& kBorderNames() {
+  static const std::vector<AnsiString> names = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+  return names;
+}
 }
 
 PUBLISHED(TCustomTreeView) {
-  published.Enum("BorderStyle", &TCustomTreeView::GetBorderStyle, &TCustomTreeView::SetBorderStyle, bsSingle, kBorderNames)
+  published.Enum("BorderStyle", &TCustomTreeView::GetBorderStyle, &TCustomTreeView::SetBorderStyle, bsSingle, kBorderNames())
       .Publish("Color")
       .Publish("Font")
       .Publish("ParentColor")

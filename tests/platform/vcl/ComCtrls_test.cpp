@@ -1,0 +1,695 @@
+// Common controls: list view and tree view events and ordering, their native widgets,
+// custom-drawn cells by pixels, a long bracketed fill, the page control, the progress bar,
+// and a form description holding all of them.
+#include "ComCtrls.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QImage>
+#include <QTableView>
+#include <QTreeView>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Chart.hpp"
+#include "ControlsQt.h"
+#include "FormDesc.hpp"
+#include "Forms.hpp"
+#include "ImgList.hpp"
+#include "TypInfo.hpp"
+#include "gdi_qt.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+std::string NameOf(TListItem* it) { return it ? it->GetCaption().str() : "none"; }
+std::string NameOf(TTreeNode* n) { return n ? n->GetText().str() : "none"; }
+
+// A list view with items a, b, c and a log of its selection and deletion events.
+struct LoggedList {
+  TListView lv{nullptr};
+  LoggedList() {
+    gLog.clear();
+    lv.SetViewStyle(vsReport);
+    lv.Columns->Add()->SetCaption("Name");
+    for (const char* s : {"a", "b", "c"}) lv.Items->Add()->SetCaption(s);
+    lv.OnSelectItem = [](TObject*, TListItem* it, bool sel) { gLog.push_back(NameOf(it) + (sel ? "+" : "-")); };
+    lv.OnDeletion = [](TObject*, TListItem* it) { gLog.push_back("del " + NameOf(it)); };
+  }
+};
+
+// ---- List view ------------------------------------------------------------------------------
+TEST(ListView, SelectItemFiresForTheItemLosingAndTheOneGaining) {
+  struct Step {
+    const char* action;  // "a" selects a, "-" clears, "!b" unselects b through the item
+    std::vector<std::string> events;
+    int itemIndex;
+  };
+  const std::vector<Step> steps = {
+      {"a", {"a+"}, 0},       {"b", {"a-", "b+"}, 1}, {"b", {}, 1},   {"-", {"b-"}, -1},
+      {"!b", {}, -1},         {"c", {"c+"}, 2},       {"!c", {"c-"}, -1},
+  };
+  LoggedList l;
+  for (const Step& s : steps) {
+    gLog.clear();
+    std::string a = s.action;
+    if (a == "-") l.lv.Selected = nullptr;
+    else if (a[0] == '!') l.lv.Items->Item[a[1] - 'a']->Selected = false;
+    else l.lv.Items->Item[a[0] - 'a']->Selected = true;
+    EXPECT_EQ(gLog, s.events) << "after " << a;
+    EXPECT_EQ(l.lv.ItemIndex(), s.itemIndex) << "after " << a;
+  }
+}
+
+TEST(ListView, SelectionByTheUserReachesTheComponentAndBack) {
+  LoggedList l;
+  auto* view = qobject_cast<QTableView*>(vclqt::WidgetOf(&l.lv));
+  ASSERT_NE(view, nullptr);
+  view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"b+"}));
+  EXPECT_EQ(l.lv.Selected(), l.lv.Items->Item[1]);
+  view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"b+", "b-", "c+"}));
+  // The program's selection shows in the widget.
+  l.lv.ItemIndex = 0;
+  QModelIndexList sel = view->selectionModel()->selectedIndexes();
+  ASSERT_EQ(sel.size(), 1);
+  EXPECT_EQ(sel.first().row(), 0);
+}
+
+TEST(ListView, DeletionFiresPerItemWithoutSelectionEvents) {
+  struct Case {
+    const char* name;
+    std::function<void(LoggedList&)> act;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases = {
+      {"delete one", [](LoggedList& l) { l.lv.Items->Delete(1); }, {"del b"}},
+      {"item deletes itself", [](LoggedList& l) { l.lv.Items->Item[2]->Delete(); }, {"del c"}},
+      {"clear", [](LoggedList& l) { l.lv.Items->Clear(); }, {"del a", "del b", "del c"}},
+  };
+  for (const Case& c : cases) {
+    LoggedList l;
+    l.lv.Items->Item[1]->Selected = true;
+    l.lv.Items->Item[2]->Focused = true;
+    gLog.clear();
+    c.act(l);
+    EXPECT_EQ(gLog, c.events) << c.name;
+    for (int i = 0; i < l.lv.Items->Count(); ++i) EXPECT_EQ(l.lv.Items->Item[i]->Index(), i) << c.name;
+    bool bGone = c.events.size() != 1 || c.events[0] == "del b";
+    if (bGone) EXPECT_EQ(l.lv.Selected(), nullptr) << c.name;
+  }
+  // Destroying the list deletes (and reports) every item, so their data can be freed.
+  gLog.clear();
+  {
+    auto l = std::make_unique<LoggedList>();
+    vclqt::WidgetOf(&l->lv);
+    l->lv.Items->Item[0]->Selected = true;
+    gLog.clear();
+  }
+  EXPECT_EQ(gLog, (std::vector<std::string>{"del a", "del b", "del c"}));
+}
+
+TEST(ListView, InsertAtTopAndIndexesAfterMixedChanges) {
+  TListView lv(nullptr);
+  lv.SetViewStyle(vsReport);
+  lv.Columns->Add();
+  for (const char* s : {"a", "b"}) lv.Items->Add()->SetCaption(s);
+  lv.Items->Insert(0)->SetCaption("c");
+  lv.Items->Insert(2)->SetCaption("d");
+  lv.Items->Insert(99)->SetCaption("e");  // past the end: appended
+  std::string order;
+  for (int i = 0; i < lv.Items->Count(); ++i) {
+    order += lv.Items->Item[i]->GetCaption().str();
+    EXPECT_EQ(lv.Items->Item[i]->Index(), i);
+  }
+  EXPECT_EQ(order, "cadbe");
+  lv.Items->Delete(0);
+  EXPECT_EQ(lv.Items->Item[0]->GetCaption(), "a");
+  EXPECT_EQ(lv.Items->IndexOf(lv.Items->Item[3]), 3);
+  EXPECT_THROW(lv.Items->GetItem(4), EListError);
+}
+
+TEST(ListView, CheckedAndTextsRoundTripThroughTheWidget) {
+  TListView lv(nullptr);
+  lv.SetViewStyle(vsReport);
+  lv.SetCheckboxes(true);
+  for (int i = 0; i < 3; ++i) lv.Columns->Add();
+  TListItem* it = lv.Items->Add();
+  it->SetCaption("x");
+  auto* view = qobject_cast<QTableView*>(vclqt::WidgetOf(&lv));
+  QAbstractItemModel* m = view->model();
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  it->Checked = true;
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+  // The user's tick comes back to the item.
+  m->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+  EXPECT_FALSE(it->Checked());
+  // Sub-items changed inside their own bracket show once it closes.
+  it->SubItems->BeginUpdate();
+  it->SubItems->Add("one");
+  it->SubItems->Add("two");
+  it->SubItems->EndUpdate();
+  EXPECT_EQ(m->data(m->index(0, 2), Qt::DisplayRole).toString().toStdString(), "two");
+  EXPECT_FALSE(m->data(m->index(0, 2), Qt::CheckStateRole).isValid());
+}
+
+TEST(ListView, EditingAsksTheHandler) {
+  struct Case {
+    bool readOnly;
+    bool allow;
+    bool edits;
+  };
+  for (Case c : {Case{false, true, true}, Case{false, false, false}, Case{true, true, false}}) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 300, 200);
+    TListView lv(&f);
+    lv.SetParent(&f);
+    lv.SetBounds(0, 0, 300, 200);
+    lv.SetViewStyle(vsReport);
+    lv.Columns->Add()->SetWidth(100);
+    lv.SetReadOnly(c.readOnly);
+    TListItem* it = lv.Items->Add();
+    it->SetCaption("x");
+    int asked = 0;
+    lv.OnEditing = [&](TObject*, TListItem* item, bool& allow) {
+      ++asked;
+      EXPECT_EQ(item, it);
+      allow = c.allow;
+    };
+    f.Show();
+    EXPECT_EQ(lv.EditCaption(it), c.edits) << c.readOnly << c.allow;
+    EXPECT_EQ(asked, c.readOnly ? 0 : 1);
+  }
+}
+
+TEST(ListView, CustomDrawFontReachesTheCellsPixels) {
+  TForm f(nullptr);
+  f.SetBounds(0, 0, 330, 120);
+  TListView lv(&f);
+  lv.SetParent(&f);
+  lv.SetBounds(0, 0, 330, 120);
+  lv.SetViewStyle(vsReport);
+  lv.SetBorderStyle(bsNone);
+  lv.SetShowColumnHeaders(false);
+  for (int i = 0; i < 3; ++i) lv.Columns->Add()->SetWidth(110);
+  for (int r = 0; r < 3; ++r) {
+    TListItem* it = lv.Items->Add();
+    it->SetCaption("MMMMMM");
+    it->SubItems->Add("MMMMMM");
+    it->SubItems->Add("MMMMMM");
+  }
+  std::vector<std::string> seen;
+  lv.OnCustomDrawSubItem = [&](TObject* Sender, TListItem* Item, int SubItem, TCustomDrawState, bool& DefaultDraw) {
+    auto* v = static_cast<TListView*>(Sender);
+    bool red = SubItem == 1 && Item->Index() == 1;
+    v->Canvas->Font->Color = red ? clRed : clBlack;
+    if (red) v->Canvas->Font->Style = TFontStyles{fsBold};
+    seen.push_back(std::to_string(Item->Index()) + ":" + std::to_string(SubItem));
+    EXPECT_TRUE(DefaultDraw);
+  };
+  f.Show();
+  TBitmap bmp;
+  PaintControlToBitmap(&lv, &bmp);
+  QImage* img = win32::BitmapImage(bmp.Handle());
+  ASSERT_NE(img, nullptr);
+  // Red pixels lie in column 1 only, in the second row only.
+  int redIn = 0, redOut = 0, redRowTop = 1000, redRowBottom = -1;
+  for (int y = 0; y < img->height(); ++y)
+    for (int x = 0; x < img->width(); ++x) {
+      QRgb p = img->pixel(x, y);
+      if (qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90) {
+        (x >= 110 && x < 220 ? redIn : redOut)++;
+        redRowTop = std::min(redRowTop, y);
+        redRowBottom = std::max(redRowBottom, y);
+      }
+    }
+  EXPECT_GT(redIn, 20);
+  EXPECT_EQ(redOut, 0);
+  EXPECT_GE(redRowTop, 17) << "below the first row";
+  EXPECT_LT(redRowBottom, 2 * 23) << "above the third row";
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "2:2"), seen.end()) << "every cell is offered";
+}
+
+TEST(ListView, LongBracketedFillAtTheTopStaysFast) {
+  TForm f(nullptr);
+  f.SetBounds(0, 0, 400, 300);
+  TListView lv(&f);
+  lv.SetParent(&f);
+  lv.SetBounds(0, 0, 400, 300);
+  lv.SetViewStyle(vsReport);
+  lv.SetCheckboxes(true);
+  for (int i = 0; i < 5; ++i) lv.Columns->Add()->SetWidth(70);
+  f.Show();
+  constexpr int kItems = 65535;
+  auto start = std::chrono::steady_clock::now();
+  lv.Items->BeginUpdate();
+  for (int i = 0; i < kItems; ++i) {
+    TListItem* it = lv.Items->Insert(0);
+    it->SetCaption("Tue 8-Dec-2026 14:05:09");
+    it->Checked = true;
+    it->SubItems->Add("Product");
+    it->SubItems->Add("1 / 3");
+    it->SubItems->Add("20.90 %");
+    it->SubItems->Add("0.5 %");
+  }
+  lv.Items->EndUpdate();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.0);
+  auto* view = qobject_cast<QTableView*>(vclqt::WidgetOf(&lv));
+  EXPECT_EQ(view->model()->rowCount(), kItems);
+  EXPECT_EQ(lv.Items->Item[kItems - 1]->Index(), kItems - 1);
+  start = std::chrono::steady_clock::now();
+  lv.Items->Clear();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+}
+
+// ---- Tree view ------------------------------------------------------------------------------
+struct LoggedTree {
+  TTreeView tv{nullptr};
+  LoggedTree() {
+    gLog.clear();
+    tv.OnChange = [](TObject*, TTreeNode* n) { gLog.push_back("change " + NameOf(n)); };
+    tv.OnDeletion = [](TObject*, TTreeNode* n) { gLog.push_back("del " + NameOf(n)); };
+  }
+};
+
+TEST(TreeView, InsertBeforeAndAddKeepTheOrder) {
+  LoggedTree t;
+  TTreeNodes* n = t.tv.Items;
+  TTreeNode* a = n->Add(nullptr, "a");
+  TTreeNode* c = n->Add(a, "c");
+  n->Insert(c, "b");
+  n->Insert(nullptr, "d");          // no sibling: last
+  n->AddFirst(c, "0");              // first of c's level
+  TTreeNode* a1 = n->AddChild(a, "a1");
+  n->Insert(a1, "a0");
+  std::string order;
+  for (int i = 0; i < n->Count(); ++i) order += NameOf(n->Item[i]) + " ";
+  EXPECT_EQ(order, "0 a a0 a1 b c d ");
+  EXPECT_EQ(a1->Parent, a);
+  EXPECT_EQ(a1->Index(), 1);
+  EXPECT_EQ(a1->Level(), 1);
+  EXPECT_EQ(n->GetFirstNode()->getNextSibling(), a);
+  EXPECT_EQ(a->getFirstChild()->GetText(), "a0");
+  // The same order in the widget.
+  auto* view = qobject_cast<QTreeView*>(vclqt::WidgetOf(&t.tv));
+  QAbstractItemModel* m = view->model();
+  ASSERT_EQ(m->rowCount(), 5);
+  EXPECT_EQ(m->data(m->index(2, 0)).toString().toStdString(), "b");
+  EXPECT_EQ(m->data(m->index(1, 0, m->index(1, 0))).toString().toStdString(), "a1");
+}
+
+TEST(TreeView, ChangeFiresForEverySelectionIncludingNone) {
+  LoggedTree t;
+  TTreeNode* a = t.tv.Items->Add(nullptr, "a");
+  TTreeNode* b = t.tv.Items->Add(nullptr, "b");
+  auto* view = qobject_cast<QTreeView*>(vclqt::WidgetOf(&t.tv));
+  t.tv.Selected = a;
+  b->Selected = true;
+  t.tv.Selected = nullptr;
+  t.tv.Selected = nullptr;  // no change: no event
+  // The user's selection comes back through the same path.
+  view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"change a", "change b", "change none", "change a"}));
+  // A refused change keeps the selection, in the widget too.
+  t.tv.OnChanging = [](TObject*, TTreeNode*, bool& allow) { allow = false; };
+  view->selectionModel()->setCurrentIndex(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(t.tv.Selected(), a);
+  EXPECT_EQ(view->selectionModel()->currentIndex().row(), 0);
+}
+
+TEST(TreeView, DeletionFiresPerNodeChildrenFirst) {
+  struct Case {
+    const char* name;
+    std::function<void(LoggedTree&)> act;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases = {
+      {"node with children", [](LoggedTree& t) { t.tv.Items->Item[0]->Delete(); },
+       {"del a1", "change none", "del a"}},
+      {"unselected node", [](LoggedTree& t) { t.tv.Items->Delete(t.tv.Items->Item[2]); }, {"del b"}},
+      {"clear", [](LoggedTree& t) { t.tv.Items->Clear(); }, {"del a1", "change none", "del a", "del b"}},
+  };
+  for (const Case& c : cases) {
+    LoggedTree t;
+    vclqt::WidgetOf(&t.tv);
+    TTreeNode* a = t.tv.Items->Add(nullptr, "a");
+    t.tv.Items->AddChild(a, "a1");
+    t.tv.Items->Add(nullptr, "b");
+    t.tv.Selected = a;
+    gLog.clear();
+    c.act(t);
+    EXPECT_EQ(gLog, c.events) << c.name;
+  }
+  // Destroying the view reports every node, but no selection change.
+  {
+    LoggedTree t;
+    t.tv.Items->Add(nullptr, "a");
+    t.tv.Items->Add(nullptr, "b");
+    t.tv.Selected = t.tv.Items->Item[1];
+    gLog.clear();
+  }
+  EXPECT_EQ(gLog, (std::vector<std::string>{"del a", "del b"}));
+}
+
+// ---- Page control and progress bar ----------------------------------------------------------
+TEST(PageControl, ActivePageShowsOneSheetAndTabsChangeIt) {
+  TForm f(nullptr);
+  TPageControl pc(&f);
+  pc.SetParent(&f);
+  pc.SetBounds(0, 0, 300, 200);
+  TTabSheet one(&f), two(&f), three(&f);
+  for (TTabSheet* s : {&one, &two, &three}) s->SetPageControl(&pc);
+  one.SetCaption("One");
+  two.SetCaption("Two");
+  three.SetCaption("Three");
+  EXPECT_EQ(pc.ActivePage(), &one) << "the first sheet shows";
+  pc.ActivePage = &two;
+  EXPECT_EQ(pc.ActivePageIndex(), 1);
+  EXPECT_TRUE(two.Visible);
+  EXPECT_FALSE(one.Visible);
+  EXPECT_EQ(two.BoundsRect(), pc.DisplayRect());
+
+  std::vector<std::string> log;
+  bool allow = true;
+  pc.OnChanging = [&](TObject*, bool& a) { log.push_back("changing"); a = allow; };
+  pc.OnChange = [&](TObject*) { log.push_back("change"); };
+  EXPECT_TRUE(pc.SelectTab(2));
+  allow = false;
+  EXPECT_FALSE(pc.SelectTab(0));
+  EXPECT_EQ(pc.ActivePage(), &three);
+  EXPECT_EQ(log, (std::vector<std::string>{"changing", "change", "changing"}));
+  // Clicking a tab selects it.
+  allow = true;
+  TRect r = pc.TabRect(0);
+  pc.MouseDown(mbLeft, TShiftState(), r.Left + 3, r.Top + 3);
+  EXPECT_EQ(pc.ActivePage(), &one);
+  // Hiding the shown sheet's tab shows another one.
+  one.SetTabVisible(false);
+  EXPECT_EQ(pc.ActivePage(), &two);
+  EXPECT_EQ(three.TabIndex(), 1);
+  three.SetPageIndex(0);
+  EXPECT_EQ(pc.Pages(0), &three);
+}
+
+TEST(ProgressBar, PositionStaysWithinTheRange) {
+  struct Case {
+    int min, max, set;
+    int expect;
+  };
+  for (Case c : {Case{0, 100, 50, 50}, Case{0, 100, 150, 100}, Case{0, 100, -5, 0}, Case{10, 20, 0, 10},
+                 Case{0, 0, 1, 0}}) {
+    TProgressBar pb(nullptr);
+    pb.Max = c.max;
+    pb.Min = c.min;
+    pb.Position = c.set;
+    EXPECT_EQ(pb.Position(), c.expect) << c.min << ".." << c.max << " set " << c.set;
+  }
+  TProgressBar pb(nullptr);
+  pb.Max = 25;
+  pb.Position = 20;
+  pb.StepIt();  // 30 passes 25: starts again from the bottom
+  EXPECT_EQ(pb.Position(), 4);
+  pb.StepBy(100);
+  EXPECT_EQ(pb.Position(), 25);
+  pb.Position = 25;
+  pb.Max = 10;  // a lower maximum pulls the position along
+  EXPECT_EQ(pb.Position(), 10);
+  pb.Min = 30;  // a minimum above the maximum moves it too
+  EXPECT_EQ(pb.Max(), 30);
+  EXPECT_EQ(pb.Position(), 30);
+}
+
+// ---- A form description with all of them ---------------------------------------------------
+class TViewsForm : public TForm {
+  CLASS_INFO(TViewsForm, TForm)
+
+ public:
+  TViewsForm(TComponent* AOwner, const char* text) : TForm(AOwner) { InitInheritedComponent(text); }
+  TImageList* images = nullptr;
+  TPageControl* PageControl1 = nullptr;
+  TTabSheet* tsConfig = nullptr;
+  TTabSheet* tsLogging = nullptr;
+  TTreeView* tvPorts = nullptr;
+  TListView* lvLogs = nullptr;
+  TProgressBar* pLogStatus = nullptr;
+  TStatusBar* sbStatus = nullptr;
+  TChart* Chart1 = nullptr;
+  TFastLineSeries* mOxy = nullptr;
+  TFastLineSeries* mCO2 = nullptr;
+  void lvLogsSelectItem(TObject*, TListItem* Item, bool Selected) {
+    gLog.push_back(NameOf(Item) + (Selected ? "+" : "-"));
+  }
+  void tvPortsChange(TObject*, TTreeNode* Node) { gLog.push_back("change " + NameOf(Node)); }
+};
+PUBLISHED(TViewsForm) {
+  published.Field("images", &TViewsForm::images)
+      .Field("PageControl1", &TViewsForm::PageControl1)
+      .Field("tsConfig", &TViewsForm::tsConfig)
+      .Field("tsLogging", &TViewsForm::tsLogging)
+      .Field("tvPorts", &TViewsForm::tvPorts)
+      .Field("lvLogs", &TViewsForm::lvLogs)
+      .Field("pLogStatus", &TViewsForm::pLogStatus)
+      .Field("sbStatus", &TViewsForm::sbStatus)
+      .Field("Chart1", &TViewsForm::Chart1)
+      .Field("mOxy", &TViewsForm::mOxy)
+      .Field("mCO2", &TViewsForm::mCO2)
+      .Method("lvLogsSelectItem", &TViewsForm::lvLogsSelectItem)
+      .Method("tvPortsChange", &TViewsForm::tvPortsChange);
+}
+
+const char* kViewsForm = R"(object ViewsForm: TViewsForm
+  Left = 0
+  Top = 0
+  Caption = 'Views'
+  ClientWidth = 640
+  ClientHeight = 520
+  Color = clBtnFace
+  object images: TImageList
+  end
+  object sbStatus: TStatusBar
+    SimplePanel = True
+    SimpleText = 'Ready'
+  end
+  object tvPorts: TTreeView
+    Left = 8
+    Top = 8
+    Width = 180
+    Height = 120
+    Images = images
+    ReadOnly = True
+    ShowLines = False
+    ShowRoot = False
+    OnChange = tvPortsChange
+  end
+  object PageControl1: TPageControl
+    Left = 196
+    Top = 8
+    Width = 436
+    Height = 220
+    ActivePage = tsLogging
+    object tsConfig: TTabSheet
+      Caption = 'Device Configuration'
+      object lvLogs: TListView
+        Left = 4
+        Top = 4
+        Width = 420
+        Height = 160
+        Checkboxes = True
+        Columns = <
+          item
+            Caption = 'Date & Time'
+            Width = 140
+          end
+          item
+            Caption = 'Product'
+            Width = 120
+          end
+          item
+            Alignment = taRightJustify
+            Caption = 'O2'
+            Width = 65
+          end>
+        GridLines = True
+        HideSelection = False
+        ReadOnly = True
+        RowSelect = True
+        SmallImages = images
+        TabStop = False
+        ViewStyle = vsReport
+        OnSelectItem = lvLogsSelectItem
+      end
+      object pLogStatus: TProgressBar
+        Left = 4
+        Top = 170
+        Width = 200
+        Height = 16
+        Max = 95
+        Smooth = True
+      end
+    end
+    object tsLogging: TTabSheet
+      Caption = 'Data Logging'
+    end
+  end
+  object Chart1: TChart
+    Left = 8
+    Top = 236
+    Width = 624
+    Height = 260
+    BackWall.Transparent = True
+    BevelOuter = bvNone
+    Legend.Alignment = laBottom
+    Legend.Frame.Visible = False
+    Legend.ShadowSize = 0
+    MarginBottom = 5
+    View3D = False
+    BottomAxis.DateTimeFormat = 'h:nn:ss'
+    BottomAxis.Increment = 0.000173611111111111
+    BottomAxis.LabelsSeparation = 30
+    BottomAxis.Grid.Color = clSilver
+    BottomAxis.Grid.Style = psSolid
+    LeftAxis.Automatic = False
+    LeftAxis.Increment = 1
+    LeftAxis.Title.Caption = 'Oxygen %'
+    RightAxis.Automatic = False
+    RightAxis.Increment = 1
+    RightAxis.Title.Caption = 'Carbon Dioxide %'
+    object mOxy: TFastLineSeries
+      Marks.Visible = False
+      SeriesColor = clRed
+      Title = 'Oxygen'
+      LinePen.Width = 2
+      XValues.DateTime = True
+      XValues.Order = loAscending
+    end
+    object mCO2: TFastLineSeries
+      SeriesColor = clBlue
+      Title = 'Carbon Dioxide'
+      VertAxis = aRightAxis
+      LinePen.Width = 2
+      XValues.DateTime = True
+      XValues.Order = loAscending
+    end
+  end
+end
+)";
+
+// Four 16 x 16 pictures: an analyser, a green ring, a faded red ring and a red dot.
+void FillImages(TImageList* il) {
+  TBitmap strip;
+  strip.SetSize(64, 16);
+  TCanvas* c = strip.Canvas;
+  c->Brush->Color = clFuchsia;
+  c->FillRect(TRect(0, 0, 64, 16));
+  c->Brush->Color = clGray;
+  c->Pen->Color = clBlack;
+  c->Rectangle(2, 1, 14, 15);
+  c->Brush->Color = clLime;
+  c->FillRect(TRect(4, 3, 12, 7));
+  c->Pen->Color = clGreen;
+  c->Pen->Width = 2;
+  c->Brush->Color = clFuchsia;
+  c->Ellipse(17, 1, 31, 15);
+  c->Pen->Color = MakeColor(0x8080FF);
+  c->Ellipse(33, 1, 47, 15);
+  c->Pen->Width = 1;
+  c->Pen->Color = clRed;
+  c->Brush->Color = clRed;
+  c->Ellipse(52, 4, 60, 12);
+  il->AddMasked(&strip, clFuchsia);
+}
+
+TEST(ComCtrlsForm, DescriptionBuildsEveryControl) {
+  gLog.clear();
+  TViewsForm f(nullptr, kViewsForm);
+  ASSERT_NE(f.lvLogs, nullptr);
+  EXPECT_EQ(f.PageControl1->ActivePage(), f.tsLogging);
+  EXPECT_EQ(f.PageControl1->PageCount(), 2);
+  EXPECT_EQ(f.lvLogs->Parent, f.tsConfig);
+  ASSERT_EQ(f.lvLogs->Columns->Count(), 3);
+  EXPECT_EQ(f.lvLogs->Columns->GetItem(0)->GetCaption(), "Date & Time");
+  EXPECT_EQ(f.lvLogs->Columns->GetItem(2)->GetAlignment(), taRightJustify);
+  EXPECT_EQ(f.lvLogs->GetSmallImages(), f.images);
+  EXPECT_FALSE(f.lvLogs->TabStop);
+  EXPECT_TRUE(f.tvPorts->TabStop) << "declared default";
+  EXPECT_FALSE(f.tvPorts->GetShowRoot());
+  EXPECT_EQ(f.pLogStatus->Max(), 95);
+  EXPECT_EQ(f.sbStatus->Align, alBottom);
+  EXPECT_EQ(f.sbStatus->Top + f.sbStatus->Height, f.ClientHeight());
+  ASSERT_EQ(f.Chart1->SeriesCount(), 2);
+  EXPECT_EQ(f.mCO2->GetParentChart(), f.Chart1);
+  EXPECT_EQ(f.mCO2->GetVertAxis(), aRightAxis);
+  EXPECT_TRUE(f.mOxy->XValues->GetDateTime());
+  EXPECT_EQ(f.Chart1->LeftAxis->Title->GetCaption(), "Oxygen %");
+  EXPECT_FALSE(f.Chart1->Legend->Frame->GetVisible());
+
+  // Handlers bound by name.
+  TListItem* it = f.lvLogs->Items->Add();
+  it->SetCaption("s1");
+  it->Selected = true;
+  f.tvPorts->Selected = f.tvPorts->Items->Add(nullptr, "Kelo Device SN#:15");
+  EXPECT_EQ(gLog, (std::vector<std::string>{"s1+", "change Kelo Device SN#:15"}));
+
+  // What differs from the declared defaults is written back.
+  std::string text = WriteForm(&f).str();
+  for (const char* s : {"Checkboxes = True", "ShowRoot = False", "TabStop = False", "VertAxis = aRightAxis",
+                        "ActivePage = tsLogging", "Caption = 'Carbon Dioxide %'"})
+    EXPECT_NE(text.find(s), std::string::npos) << s;
+  EXPECT_EQ(text.find("ShowButtons"), std::string::npos);
+}
+
+// Shows the form filled as the program fills it and, when KELO_SCREENSHOT_DIR is set, saves a
+// picture of it there for a person to look at.
+TEST(ComCtrlsForm, FilledFormPaints) {
+  TViewsForm f(nullptr, kViewsForm);
+  FillImages(f.images);
+  f.PageControl1->ActivePage = f.tsConfig;
+  f.lvLogs->Items->BeginUpdate();
+  for (int i = 0; i < 12; ++i) {
+    TListItem* it = f.lvLogs->Items->Insert(0);
+    it->SetCaption(AnsiString("Tue 8-Dec-2026 14:0") + IntToStr(i % 10) + ":09");
+    it->Checked = i % 3 != 0;
+    it->ImageIndex = i % 4 == 1 ? 3 : -1;
+    it->SubItems->Add(i % 2 ? "Lettuce" : "Spinach");
+    it->SubItems->Add(FormatFloat("0.00 %", 20.9 - i * 0.3));
+  }
+  f.lvLogs->Items->EndUpdate();
+  f.lvLogs->OnCustomDrawSubItem = [](TObject* Sender, TListItem* Item, int SubItem, TCustomDrawState, bool&) {
+    auto* lv = static_cast<TListView*>(Sender);
+    bool out = SubItem == 2 && Item->GetImageIndex() == 3;
+    lv->Canvas->Font->Color = out ? clRed : clBlack;
+    lv->Canvas->Font->Style = out ? TFontStyles{fsBold} : TFontStyles{};
+  };
+  f.lvLogs->Items->Item[2]->Selected = true;
+  for (const char* s : {"Kelo Device SN#:120", "Kelo Device SN#:15", "Zapt-MK2 Device SN#:7"}) {
+    TTreeNode* n = f.tvPorts->Items->Add(nullptr, s);
+    n->ImageIndex = 0;
+    n->SelectedIndex = 0;
+  }
+  double t0 = TDateTime(2026, 12, 8) + 14.0 / 24;
+  for (int i = 0; i < 60; ++i) {
+    f.mOxy->AddXY(t0 + i * 5.0 / 86400, 20.9 - 0.05 * i + (i % 7) * 0.1, "", clTeeColor);
+    f.mCO2->AddXY(t0 + i * 5.0 / 86400, 0.5 + 0.04 * i, "", clTeeColor);
+  }
+  f.Show();
+  TBitmap bmp;
+  PaintControlToBitmap(&f, &bmp);
+  QImage* img = win32::BitmapImage(bmp.Handle());
+  ASSERT_NE(img, nullptr);
+  if (const char* dir = std::getenv("KELO_SCREENSHOT_DIR")) img->save(QString(dir) + "/comctrls.png");
+  // The red line of the oxygen series is on the chart.
+  int red = 0;
+  for (int y = f.Chart1->Top; y < f.Chart1->Top + f.Chart1->Height; ++y)
+    for (int x = f.Chart1->Left; x < f.Chart1->Left + f.Chart1->Width; ++x)
+      if (img->pixel(x, y) == qRgb(255, 0, 0)) ++red;
+  EXPECT_GT(red, 100);
+}
+
+}  // namespace
