@@ -405,3 +405,46 @@ TEST_F(Fixture, LabelSizesToItsCaptionAndFocusesByAccelerator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fixture, OwnerDrawnComboItemsDrawByDefaultOrThroughTheHandler) {
+  TComboBox cb(nullptr);
+  cb.SetStyle(csOwnerDrawFixed);
+  cb.Items->Add("5 Seconds");
+  TBitmap bmp;
+  bmp.SetSize(60, 16);
+  const TRect r(0, 0, 60, 16);
+  struct Case {
+    const char* what;
+    bool handler;
+    TOwnerDrawState state;
+    COLORREF corner;  // pixel (0, 0) after drawing
+  };
+  const Case cases[] = {
+      {"default, selected", false, TOwnerDrawState{odSelected}, ColorToRGB(clHighlight)},
+      {"default, not selected", false, TOwnerDrawState{}, ColorToRGB(clWindow)},
+      {"handler", true, TOwnerDrawState{odSelected}, ColorToRGB(clLime)},
+  };
+  for (const Case& c : cases) {
+    cb.OnDrawItem = nullptr;
+    if (c.handler)
+      cb.OnDrawItem = [&](TWinControl* control, int index, TRect rect, TOwnerDrawState) {
+        EXPECT_EQ(control, &cb);
+        EXPECT_EQ(index, 0);
+        cb.GetCanvas()->Brush->Color = clLime;
+        cb.GetCanvas()->FillRect(rect);
+      };
+    cb.GetCanvas()->Handle = bmp.Canvas->Handle;
+    cb.DrawItem(0, r, c.state);
+    cb.GetCanvas()->Handle = nullptr;
+    EXPECT_EQ(static_cast<COLORREF>(bmp.Canvas->GetPixel(0, 0)), c.corner) << c.what;
+    // The default drawing writes the text: some pixel differs from the background.
+    bool ink = false;
+    for (int x = 2; x < 58 && !ink; ++x)
+      for (int y = 0; y < 16 && !ink; ++y) ink = bmp.Canvas->GetPixel(x, y) != bmp.Canvas->GetPixel(0, 0);
+    EXPECT_EQ(ink, !c.handler) << c.what;
+  }
+}
+
+}  // namespace
