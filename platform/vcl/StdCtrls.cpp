@@ -26,11 +26,25 @@ namespace {
 
 QString Q(const AnsiString& s) { return QString::fromStdString(s.ToUtf8()); }
 
-const std::vector<AnsiString> kAlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
-const std::vector<AnsiString> kLayoutNames = {"tlTop", "tlCenter", "tlBottom"};
-const std::vector<AnsiString> kCheckStateNames = {"cbUnchecked", "cbChecked", "cbGrayed"};
-const std::vector<AnsiString> kComboStyleNames = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed",
+// Name tables are made on first use: a class's property table may be built while another
+// unit is still being initialised.
+const std::vector<AnsiString>& kAlignmentNames() {
+  static const std::vector<AnsiString> names = {"taLeftJustify", "taRightJustify", "taCenter"};
+  return names;
+}
+const std::vector<AnsiString>& kLayoutNames() {
+  static const std::vector<AnsiString> names = {"tlTop", "tlCenter", "tlBottom"};
+  return names;
+}
+const std::vector<AnsiString>& kCheckStateNames() {
+  static const std::vector<AnsiString> names = {"cbUnchecked", "cbChecked", "cbGrayed"};
+  return names;
+}
+const std::vector<AnsiString>& kComboStyleNames() {
+  static const std::vector<AnsiString> names = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed",
                                                   "csOwnerDrawVariable"};
+  return names;
+}
 
 // Own sync bits of this unit's controls.
 constexpr uint32_t syncState = syncOwn;        // checked state, item index
@@ -244,11 +258,11 @@ PUBLISHED(TLabel) {
       .Publish("Visible")
       .Publish("Color")
       .Publish("ParentColor")
-      .Enum("Alignment", &TLabel::GetAlignment, &TLabel::SetAlignment, taLeftJustify, kAlignmentNames)
+      .Enum("Alignment", &TLabel::GetAlignment, &TLabel::SetAlignment, taLeftJustify, kAlignmentNames())
       .Bool("AutoSize", &TLabel::GetAutoSize, &TLabel::SetAutoSize, true)
       .String("Caption", &TLabel::GetText, &TLabel::SetText)
       .Component("FocusControl", &TLabel::GetFocusControl, &TLabel::SetFocusControl)
-      .Enum("Layout", &TLabel::GetLayout, &TLabel::SetLayout, tlTop, kLayoutNames)
+      .Enum("Layout", &TLabel::GetLayout, &TLabel::SetLayout, tlTop, kLayoutNames())
       .Bool("ShowAccelChar", &TLabel::GetShowAccelChar, &TLabel::SetShowAccelChar, true)
       .Bool("Transparent", &TLabel::GetTransparent, &TLabel::SetTransparent, false)
       .Bool("WordWrap", &TLabel::GetWordWrap, &TLabel::SetWordWrap, false)
@@ -469,11 +483,11 @@ PUBLISHED(TCheckBox) {
       .Publish("Color")
       .Publish("ParentColor")
       .Component("Action", &TCheckBox::GetAction, &TCheckBox::SetAction)
-      .Enum("Alignment", &TCheckBox::GetAlignment, &TCheckBox::SetAlignment, taRightJustify, kAlignmentNames)
+      .Enum("Alignment", &TCheckBox::GetAlignment, &TCheckBox::SetAlignment, taRightJustify, kAlignmentNames())
       .Bool("AllowGrayed", &TCheckBox::GetAllowGrayed, &TCheckBox::SetAllowGrayed, false)
       .String("Caption", &TCheckBox::GetText, &TCheckBox::SetText)
       .Bool("Checked", &TCheckBox::GetChecked, &TCheckBox::SetChecked, false)
-      .Enum("State", &TCheckBox::GetState, &TCheckBox::SetState, cbUnchecked, kCheckStateNames)
+      .Enum("State", &TCheckBox::GetState, &TCheckBox::SetState, cbUnchecked, kCheckStateNames())
       .Publish("TabOrder")
       .Publish("TabStop")
       .Event("OnClick", &TCheckBox::OnClick)
@@ -502,7 +516,7 @@ PUBLISHED(TRadioButton) {
       .Publish("Visible")
       .Publish("Color")
       .Publish("ParentColor")
-      .Enum("Alignment", &TRadioButton::GetAlignment, &TRadioButton::SetAlignment, taRightJustify, kAlignmentNames)
+      .Enum("Alignment", &TRadioButton::GetAlignment, &TRadioButton::SetAlignment, taRightJustify, kAlignmentNames())
       .String("Caption", &TRadioButton::GetText, &TRadioButton::SetText)
       .Bool("Checked", &TRadioButton::GetChecked, &TRadioButton::SetChecked, false)
       .Publish("TabOrder")
@@ -940,7 +954,7 @@ PUBLISHED(TComboBox) {
       .Publish("Visible")
       .Publish("Color")
       .Publish("ParentColor")
-      .Enum("Style", &TComboBox::GetStyle, &TComboBox::SetStyle, csDropDown, kComboStyleNames)
+      .Enum("Style", &TComboBox::GetStyle, &TComboBox::SetStyle, csDropDown, kComboStyleNames())
       .Int("DropDownCount", &TComboBox::GetDropDownCount, &TComboBox::SetDropDownCount, 8)
       .Int("ItemHeight", &TComboBox::GetItemHeight, &TComboBox::SetItemHeight, 16)
       .Int("MaxLength", &TComboBox::GetMaxLength, &TComboBox::SetMaxLength, 0)
