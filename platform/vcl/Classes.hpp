@@ -59,6 +59,9 @@ template <class T, int Min, int Max> struct IsSetType<Set<T, Min, Max>> : std::t
 class TObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// Horizontal alignment of text in labels, edits, list columns and grid cells (one byte).
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+
 template <class O, class C, class R, class... A>
 std::function<R(A...)> MakeEvent(O* Obj, R (C::*Method)(A...)) {
   C* target = Obj;

@@ -21,10 +21,6 @@
 #include "Graphics.hpp"
 #include "ImgList.hpp"
 
-#ifndef VCL_TALIGNMENT_DEFINED
-#define VCL_TALIGNMENT_DEFINED
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-#endif
 
 // A pointer-valued property: read like the pointer (Selected->Text), written by assignment
 // through the owner's setter.

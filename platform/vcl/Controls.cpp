@@ -395,6 +395,7 @@ void TSizeConstraints::Assign(TPersistent* Source) {
 namespace {
 const std::vector<AnsiString> kAlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
 const std::vector<AnsiString> kAnchorNames = {"akLeft", "akTop", "akRight", "akBottom"};
+const std::vector<AnsiString> kDragModeNames = {"dmManual", "dmAutomatic"};
 }  // namespace
 
 namespace {
@@ -437,7 +438,15 @@ PUBLISHED(TControl) {
       .Event("OnMouseDown", &TControl::OnMouseDown).Hidden()
       .Event("OnMouseMove", &TControl::OnMouseMove).Hidden()
       .Event("OnMouseUp", &TControl::OnMouseUp).Hidden()
-      .Event("OnResize", &TControl::OnResize).Hidden();
+      .Event("OnResize", &TControl::OnResize).Hidden()
+      .Bool("AutoSize", &TControl::AutoSize, &TControl::AutoSize, false).Hidden()
+      .Ident("DragCursor", "TCursor", &TControl::DragCursor, &TControl::DragCursor, crDrag).Hidden()
+      .Enum("DragMode", &TControl::DragMode, &TControl::DragMode, dmManual, kDragModeNames).Hidden()
+      .Bool("ParentShowHint", &TControl::ParentShowHint, &TControl::ParentShowHint, true).Hidden()
+      .Event("OnDragDrop", &TControl::OnDragDrop).Hidden()
+      .Event("OnDragOver", &TControl::OnDragOver).Hidden()
+      .Event("OnEndDrag", &TControl::OnEndDrag).Hidden()
+      .Event("OnStartDrag", &TControl::OnStartDrag).Hidden();
 }
 
 TControl::TControl(TComponent* AOwner)
@@ -894,7 +903,9 @@ PUBLISHED(TWinControl) {
       .Event("OnExit", &TWinControl::OnExit).Hidden()
       .Event("OnKeyDown", &TWinControl::OnKeyDown).Hidden()
       .Event("OnKeyPress", &TWinControl::OnKeyPress).Hidden()
-      .Event("OnKeyUp", &TWinControl::OnKeyUp).Hidden();
+      .Event("OnKeyUp", &TWinControl::OnKeyUp).Hidden()
+      .Bool("Ctl3D", &TWinControl::Ctl3D, &TWinControl::Ctl3D, true).Hidden()
+      .Bool("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::ParentCtl3D, true).Hidden();
 }
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}

@@ -200,6 +200,14 @@ typedef std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)> TKeyE
 typedef std::function<void(TObject* Sender, char& Key)> TKeyPressEvent;
 
 class TWinControl;
+class TDragObject;
+enum TDragMode : uint8_t { dmManual, dmAutomatic };
+enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
 class TCustomForm;
 class TPopupMenu;  // Menus.hpp
 
@@ -365,6 +373,18 @@ class TControl : public TComponent {
   // Help topic of the control (kept, not used).
   int HelpContext = 0;
 
+  // Drag-and-drop, automatic sizing and hint inheritance settings: kept and stored in
+  // form descriptions so a control can publish them, but nothing here drags, sizes
+  // itself from them or shows hints by them.
+  bool AutoSize = false;
+  TCursor DragCursor = crDrag;
+  TDragMode DragMode = dmManual;
+  bool ParentShowHint = true;
+  TDragDropEvent OnDragDrop;
+  TDragOverEvent OnDragOver;
+  TEndDragEvent OnEndDrag;
+  TStartDragEvent OnStartDrag;
+
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void SetParentComponent(TComponent* Value) override;
@@ -423,6 +443,11 @@ class TWinControl : public TControl {
   CLASS_INFO(TWinControl, TControl)
 
  public:
+  // Three-dimensional look settings: kept and stored in form descriptions; the look
+  // itself is always the flat-framed one of this desktop.
+  bool Ctl3D = true;
+  bool ParentCtl3D = true;
+
   explicit TWinControl(TComponent* AOwner);
   ~TWinControl() override;
 

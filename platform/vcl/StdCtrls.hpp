@@ -18,10 +18,6 @@
 #include "Controls.hpp"
 #include "EditCtrls.hpp"
 
-#ifndef VCL_TALIGNMENT_DEFINED
-#define VCL_TALIGNMENT_DEFINED
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-#endif
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum TLeftRight { lrLeftJustify = taLeftJustify, lrRightJustify = taRightJustify };

@@ -3,6 +3,7 @@
 
 #include "Embedded.dfm.h"
 #include "Forms.hpp"
+#include "ExtCtrls.hpp"
 #include "StdCtrls.hpp"
 
 namespace {
@@ -33,6 +34,10 @@ TEST(EmbeddedForm, DescriptionKeepsItsBytesAndBuildsTheForm) {
   EXPECT_EQ(form.lUnits->GetCaption(), AnsiString("Units: \xB0" "C"));
   EXPECT_EQ(form.GetCaption(), AnsiString("Temperature \xB0" "C"));
   EXPECT_EQ(form.bOK->Parent, &form);
+  // A component without a field of the form is made from the class registry alone.
+  auto* note = dynamic_cast<TControl*>(form.FindComponent("pNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_STREQ(note->ClassName().c_str(), "TPanel");
   form.Show();
   EXPECT_EQ(form.Shown, 1);
 }

@@ -10,6 +10,13 @@ object Embedded: TEmbeddedForm
     Top = 8
     Caption = 'Units: °C'
   end
+  object pNote: TPanel
+    Left = 100
+    Top = 40
+    Width = 90
+    Height = 25
+    Caption = 'Note'
+  end
   object bOK: TButton
     Left = 8
     Top = 40
