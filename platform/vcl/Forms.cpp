@@ -28,6 +28,8 @@
 
 #include "ControlsQt.h"
 #include "FormDesc.hpp"
+#include "Menus.hpp"
+#include "MenusQt.h"
 #include "TypInfo.hpp"
 #include "gdi_qt.h"
 #include "scripted.h"
@@ -130,6 +132,7 @@ PUBLISHED(TCustomForm) {
       .Enum("WindowState", &TCustomForm::FWindowState, &TCustomForm::SetWindowState, wsNormal, kWindowStateNames)
       .Enum("FormStyle", &TCustomForm::FFormStyle, &TCustomForm::SetFormStyle, fsNormal, kFormStyleNames)
       .Bool("KeyPreview", &TCustomForm::FKeyPreview, &TCustomForm::SetKeyPreview, false)
+      .Component("Menu", &TCustomForm::FMenu, &TCustomForm::SetMenu)
       .Int("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::PixelsPerInch)
       .Int("TextHeight", &TCustomForm::TextHeight, &TCustomForm::TextHeight)
       .Bool("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::OldCreateOrder)
@@ -264,11 +267,32 @@ void TCustomForm::SetWindowState(TWindowState Value) {
 }
 
 void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (FMenu == Value) return;
   int cw = ClientWidth(), ch = ClientHeight();
+  if (FMenu) FMenu->RemoveFreeNotification(this);
   FMenu = Value;
+  if (Value) Value->FreeNotification(this);
   if (Value && FMenuHeight == 0) FMenuHeight = 19;
-  ClientResized(cw, ch);
+  if (ComponentState.Contains(csLoading)) {
+    // A form description gives the client size as designed: the window grows by the bar.
+    int side, top, bottom;
+    FrameExtents(side, top, bottom);
+    FHeight = ch + top + bottom + MenuHeight();
+  } else {
+    // At run time the window keeps its size and the client area gives up the strip.
+    ClientResized(cw, ch);
+  }
+  if (NativeAllocated()) vclmenus::AttachMenuBar(this, FMenu, vclqt::Widget(NativeWidget()));
   Changed(syncBounds);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && FMenu && AComponent == reinterpret_cast<TComponent*>(FMenu)) {
+    FMenu = nullptr;
+    if (NativeAllocated() && !ComponentState.Contains(csDestroying))
+      vclmenus::AttachMenuBar(this, nullptr, vclqt::Widget(NativeWidget()));
+  }
 }
 
 void TCustomForm::SetModalResult(TModalResult Value) {
@@ -560,6 +584,7 @@ TNativeWidget* TCustomForm::CreateNativeWidget(TNativeWidget*) {
   top->client->setGeometry(0, MenuHeight(), std::max(0, ClientWidth()), std::max(0, ClientHeight()));
   top->client->setObjectName(QString::fromStdString((Name + "Client").ToUtf8()));
   top->client->setFocusPolicy(Qt::ClickFocus);
+  if (FMenu) vclmenus::AttachMenuBar(this, FMenu, top);
   return vclqt::Native(top);
 }
 

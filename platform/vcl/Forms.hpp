@@ -172,6 +172,7 @@ class TCustomForm : public TWinControl {
   // properties and event bindings) and then fires OnCreate. A form class calls it first
   // thing in its constructor.
   void InitInheritedComponent(const char* FormDescription);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual void Activate();
   virtual void Deactivate();
   virtual void DoShow();

@@ -262,4 +262,24 @@ TEST(Menu, MenuBarOfAFormAndItsShortcuts) {
   f.Hide();
 }
 
+TEST(Menu, FormDescriptionMenuShowsTheBarAndKeepsTheDesignedClientSize) {
+  std::string text = kMenuForm;
+  text.replace(text.find("  ClientHeight = 200\n"), 20, "  ClientHeight = 200\n  Menu = menus\n");
+  TMenuForm f(nullptr);
+  ReadForm(&f, text.c_str());
+  EXPECT_EQ(f.Menu, f.menus);
+  EXPECT_EQ(f.ClientWidth(), 300);
+  EXPECT_EQ(f.ClientHeight(), 200);
+  f.Show();
+  EXPECT_NE(qobject_cast<QMenuBar*>(vclmenus::MenuBarWidget(f.menus)), nullptr);
+  EXPECT_EQ(f.ClientHeight(), 200);
+  // Set at run time, the window keeps its size and the client area gives up the strip.
+  int height = f.Height;
+  f.SetMenu(nullptr);
+  EXPECT_EQ(vclmenus::MenuBarWidget(f.menus), nullptr);
+  EXPECT_EQ(f.Height, height);
+  EXPECT_GT(f.ClientHeight(), 200);
+  f.Hide();
+}
+
 }  // namespace
