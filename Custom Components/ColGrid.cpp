@@ -34,6 +34,8 @@ constexpr COLORREF kSelectionColor = 0x00D6BDB5;
 constexpr UINT kBaseFormat = DT_WORDBREAK | DT_EXPANDTABS;
 // A cell entry of the cell file: text colour, background, text length (then the text).
 constexpr uint64_t kEntryHeader = 12;
+// Most cells a count given without any entries (the other count below 1) may grow the grid to.
+constexpr uint64_t kMaxCellsWithoutEntries = 65536;
 
 bool SameFontFace(const TFont* a, const TFont* b) {
   return a->GetName() == b->GetName() && a->GetSize() == b->GetSize() && a->GetStyle() == b->GetStyle();
@@ -530,6 +532,14 @@ bool TColGrid::ImportFromFile(const AnsiString& FileName) {
     // Every entry takes at least its 12-byte head.
     const uint64_t entries = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
     if (entries > left / kEntryHeader) return false;
+  } else if (rows >= 1 || cols >= 1) {
+    // One count alone is applied without entries to back it; it may not blow the grid up
+    // beyond what a file of entries could reasonably describe.
+    const bool rowsAlone = rows >= 1;
+    const int alone = rowsAlone ? rows : cols;
+    const int current = rowsAlone ? RowCount : ColCount;
+    const uint64_t cells = static_cast<uint64_t>(alone) * static_cast<uint64_t>(rowsAlone ? ColCount : RowCount);
+    if (alone > current && cells > kMaxCellsWithoutEntries) return false;
   }
 
   SetRowCount(rows);

@@ -769,7 +769,9 @@ TEST_F(FileTest, CountsTheFileCannotHoldLeaveTheGridAsItWas) {
     size_t entryBytes;
   } cases[] = {{"one entry short", 2, 2, 47},
                {"overflowing product", 0x7FFFFFFF, 0x7FFFFFFF, 48},
-               {"header only", 1, 1, 0}};
+               {"header only", 1, 1, 0},
+               {"huge column count without rows", 0xFF19FF3A, 0x0AFF190A, 0},
+               {"huge row count without columns", 0x0AFF190A, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string f;
