@@ -17,7 +17,9 @@
 // without fixed lines shows plain fixed cells.
 #include "Grids.hpp"
 
+#include <QCoreApplication>
 #include <QFrame>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -107,6 +109,27 @@ void TInplaceEdit::DoExit() {
   TCustomEdit::DoExit();
   if (FGrid && FGrid->FEditorMode && !FGrid->Focused()) FGrid->HideEditor();
 }
+
+struct TGridBackend {
+  static void Scrolled(TCustomGrid* g, Qt::Orientation o, int value) {
+    if (g->FInScrollSync) return;
+    if (o == Qt::Vertical) g->SetTopRow(value);
+    else g->SetLeftCol(value);
+  }
+  // Runs a paint of the cells, and runs it again while a pass asked for another one (a row
+  // grown by its cell's text is drawn at its new height by the next pass), as a message loop
+  // would before going idle. Bounded: a cell that keeps asking cannot hang the paint.
+  template <class Paint>
+  static void PaintPasses(TCustomGrid* g, Paint paint) {
+    constexpr int kMaxPasses = 4;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+      g->FInvalidatedInPaint = false;
+      paint();
+      if (!g->FInvalidatedInPaint) break;
+    }
+    g->FInvalidatedInPaint = false;
+  }
+};
 
 // ---- TCustomGrid: properties --------------------------------------------------------------
 
@@ -517,8 +540,41 @@ void TCustomGrid::InvalidateRange(const TGridRect& R) {
     }
   }
   if (!any) return;
-  RECT rc{u.Left, u.Top, u.Right, u.Bottom};
-  InvalidateClient(&rc, false);
+  NoteInvalidation();
+  if (QWidget* cells = FClientWidget ? vclqt::Widget(FClientWidget) : nullptr)
+    cells->update(QRect(u.Left, u.Top, u.Right - u.Left, u.Bottom - u.Top));
+}
+
+void TCustomGrid::NoteInvalidation() {
+  if (ControlState.Contains(csPainting)) FInvalidatedInPaint = true;
+}
+
+void TCustomGrid::Invalidate() {
+  NoteInvalidation();
+  TCustomControl::Invalidate();  // the frame, and the next paint erases
+  if (FClientWidget) vclqt::Widget(FClientWidget)->update();
+}
+
+void TCustomGrid::Repaint() {
+  FEraseNeeded = true;
+  QWidget* cells = FClientWidget ? vclqt::Widget(FClientWidget) : nullptr;
+  QWindow* window = cells ? cells->window()->windowHandle() : nullptr;
+  if (cells && cells->isVisible() && window && window->isExposed()) {
+    cells->repaint();
+    return;
+  }
+  // Not on screen (yet): the back buffer is painted now all the same.
+  TGridBackend::PaintPasses(this, [this] {
+    TRect cr = ClientRect();
+    vclqt::PaintIntoBackBuffer(this, QRect(0, 0, std::max(1, cr.Right), std::max(1, cr.Bottom)), FEraseNeeded);
+  });
+}
+
+void TCustomGrid::Update() {
+  // Paints the cells' pending updates now (they are queued on the window).
+  if (QWidget* cells = FClientWidget ? vclqt::Widget(FClientWidget) : nullptr; cells && cells->isVisible())
+    QCoreApplication::sendPostedEvents(cells->window(), QEvent::UpdateRequest);
+  TCustomControl::Update();
 }
 
 void TCustomGrid::InvalidateCell(int ACol, int ARow) { InvalidateRange({ACol, ARow, ACol, ARow}); }
@@ -883,6 +939,9 @@ class GridClientWidget : public vclqt::PaintWidget {
   }
 
  protected:
+  void paintEvent(QPaintEvent* e) override {
+    TGridBackend::PaintPasses(grid_, [&] { vclqt::PaintWidget::paintEvent(e); });
+  }
   void mousePressEvent(QMouseEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
@@ -899,13 +958,6 @@ class GridClientWidget : public vclqt::PaintWidget {
 };
 }  // namespace
 
-struct TGridBackend {
-  static void Scrolled(TCustomGrid* g, Qt::Orientation o, int value) {
-    if (g->FInScrollSync) return;
-    if (o == Qt::Vertical) g->SetTopRow(value);
-    else g->SetLeftCol(value);
-  }
-};
 
 TNativeWidget* TCustomGrid::CreateNativeWidget(TNativeWidget* ParentWidget) {
   auto* frame = new QFrame(vclqt::Widget(ParentWidget));

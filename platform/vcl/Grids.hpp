@@ -176,6 +176,12 @@ class TCustomGrid : public TCustomControl {
   void InvalidateRow(int ARow);
   void InvalidateCol(int ACol);
   void InvalidateGrid() { Invalidate(); }
+  // The cells live in their own widget inside the frame: every paint asked of the grid
+  // reaches it. Repaint (and Refresh) paints the cells before returning, on screen or, when
+  // the grid is not shown, into its back buffer.
+  void Invalidate() override;
+  void Repaint() override;
+  void Update() override;
 
   // The in-place editor: shown over the current cell with goEditing.
   bool EditorMode() const { return FEditorMode; }
@@ -273,6 +279,10 @@ class TCustomGrid : public TCustomControl {
   TNativeWidget* FClientWidget = nullptr;
   bool FVertBar = false;
   bool FHorzBar = false;
+  // Set when the grid asks for a paint while it is painting (a cell that grew its row): the
+  // cells are painted once more before the paint ends.
+  bool FInvalidatedInPaint = false;
+  void NoteInvalidation();
 };
 
 class TDrawGrid : public TCustomGrid {

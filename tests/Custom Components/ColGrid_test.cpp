@@ -632,6 +632,35 @@ TEST_F(GridTest, TheWholeGridPaintsThroughItsCellDrawing) {
   EXPECT_EQ(GetPixel(second.Canvas->Handle, 5, 5), ColorToRGB(clMaroon));
 }
 
+TEST_F(GridTest, AShownGridPaintsItsGrownRowOnTheNextPass) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 320, 200);
+  auto* g = new TColGrid(&form);
+  g->SetParent(&form);
+  g->SetColCount(3);
+  g->SetRowCount(3);
+  g->SetBounds(8, 8, 260, 150);
+  g->SetAutoRow(true);
+  g->GetCell(1, 1)->SetText("x\ny\nz");
+  form.Show();
+  Application->ProcessMessages();
+  const int lh = Measure(g->Font, "x").lineHeight;
+  ASSERT_EQ(g->GetRowHeights(1), 3 * lh + 4);
+  // What the window shows: the text of all three lines inside the grown cell.
+  const TRect cell = g->CellRect(1, 1);
+  HDC dc = GetDC(g->Handle());
+  Box ink;
+  for (int y = cell.Top; y < cell.Bottom; ++y)
+    for (int x = cell.Left; x < cell.Right; ++x)
+      if (GetPixel(dc, x, y) == kBlack) {
+        ink.t = std::min(ink.t, y);
+        ink.b = std::max(ink.b, y);
+      }
+  ReleaseDC(g->Handle(), dc);
+  ASSERT_GE(ink.b, 0) << "the grown cell shows no text";
+  EXPECT_GT(ink.b - ink.t, 2 * lh) << "all three lines are shown";
+}
+
 // ---- Cell file ------------------------------------------------------------------------------
 
 struct FileTest : GridTest {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "Forms.hpp"
 #include "TableGrid.h"
 #include "TypInfo.hpp"
 #include "gdi.h"
+#include "winuser.h"
 
 namespace {
 
@@ -60,18 +62,49 @@ TEST_F(TableGridTest, TextsAreKeptButNeverPainted) {
   EXPECT_FALSE(drawEvent);
 }
 
+// Paints over what the grid's window shows (its back buffer) with black.
+void Scribble(TWinControl* c) {
+  HDC dc = GetDC(c->Handle());
+  RECT all{0, 0, c->ClientWidth(), c->ClientHeight()};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(c->Handle(), dc);
+}
+COLORREF Shown(TWinControl* c, int x, int y) {
+  HDC dc = GetDC(c->Handle());
+  COLORREF p = GetPixel(dc, x, y);
+  ReleaseDC(c->Handle(), dc);
+  return p;
+}
+
 TEST_F(TableGridTest, HideSelectionChangesNothingButRepaintsEveryTime) {
   CountingGrid* hiding = NewGrid();
   CountingGrid* showing = NewGrid();
   hiding->SetHideSelection(true);
   EXPECT_TRUE(hiding->HideSelection);
   EXPECT_TRUE(SamePicture(hiding, showing));
-  for (bool value : {true, true, false}) {
-    const int before = hiding->repaints;
-    hiding->SetHideSelection(value);
-    EXPECT_EQ(hiding->HideSelection, value);
-    EXPECT_EQ(hiding->repaints, before + 1);
+  // On a window shown or not, each change draws the cells again before it returns.
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  for (bool onScreen : {false, true}) {
+    if (onScreen) {
+      hiding->SetParent(&form);
+      form.Show();
+      Application->ProcessMessages();
+    }
+    const TRect cell = hiding->CellRect(1, 1);
+    for (bool value : {true, true, false}) {
+      Scribble(hiding);
+      ASSERT_EQ(Shown(hiding, cell.Left + 3, cell.Top + 3), 0u);
+      const int repaints = hiding->repaints, drawn = hiding->cellsDrawn;
+      hiding->SetHideSelection(value);
+      EXPECT_EQ(hiding->HideSelection, value);
+      EXPECT_EQ(hiding->repaints, repaints + 1);
+      EXPECT_GE(hiding->cellsDrawn, drawn + 9) << onScreen;  // at least the 3 x 3 cells in view
+      EXPECT_NE(Shown(hiding, cell.Left + 3, cell.Top + 3), 0u) << onScreen << " " << value;
+      EXPECT_EQ(Shown(hiding, 70, 5), ColorToRGB(clBtnFace)) << onScreen;  // a fixed cell again
+    }
   }
+  hiding->SetParent(nullptr);
 }
 
 TEST_F(TableGridTest, RegistersOnTheSamplesPageWithHideSelectionPublished) {

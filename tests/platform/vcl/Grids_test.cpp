@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+#include <QWidget>
 #include <chrono>
+#include <functional>
 
+#include "ControlsQt.h"
 #include "FormDesc.hpp"
 #include "Forms.hpp"
 #include "TypInfo.hpp"
@@ -360,6 +364,97 @@ TEST(Grids, PaintingAVisibleFortyByFortyAreaStaysCheap) {
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kRounds;
   RecordProperty("paint_ms", std::to_string(ms));
   EXPECT_LT(ms, 100.0);  // a frame of the desktop is 16 ms; this only catches gross faults
+}
+
+// ---- Repainting a grid on screen ----------------------------------------------------------
+
+// A grid whose cells are filled with a colour that the test changes behind its back (so only
+// a paint shows the change).
+class ColourGrid : public TStringGrid {
+ public:
+  using TStringGrid::TStringGrid;
+  using TStringGrid::NativeClientWidget;
+  TColor fill = clWhite;  // clNone: draw as the string grid does
+  int paints = 0;
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override {
+    ++paints;
+    if (fill == clNone) return TStringGrid::DrawCell(ACol, ARow, ARect, AState);
+    Canvas->Brush->Color = fill;
+    Canvas->FillRect(ARect);
+  }
+};
+
+// What the window shows (the screen's copy of it), in the grid's client pixels.
+QImage OnScreen(ColourGrid* g) {
+  QWidget* cells = vclqt::Widget(g->NativeClientWidget());
+  QWidget* top = cells->window();
+  QPoint at = cells->mapTo(top, QPoint(0, 0));
+  return top->screen()->grabWindow(top->winId(), at.x(), at.y(), cells->width(), cells->height()).toImage();
+}
+
+COLORREF ScreenAt(const QImage& img, int x, int y) { return win32::RgbToColorref(img.pixel(x, y)); }
+
+TEST(Grids, ShownGridCellsAreRepaintedWhenAskedFor) {
+  struct Case {
+    const char* what;
+    bool immediate;  // painted before the call returns, without the event loop
+    std::function<void(ColourGrid*)> ask;
+  };
+  const Case cases[] = {
+      {"Invalidate", false, [](ColourGrid* g) { g->Invalidate(); }},
+      {"InvalidateGrid", false, [](ColourGrid* g) { g->InvalidateGrid(); }},
+      {"InvalidateCell", false, [](ColourGrid* g) { g->InvalidateCell(2, 2); }},
+      {"InvalidateRow", false, [](ColourGrid* g) { g->InvalidateRow(2); }},
+      {"InvalidateCol", false, [](ColourGrid* g) { g->InvalidateCol(2); }},
+      {"Repaint", true, [](ColourGrid* g) { g->Repaint(); }},
+      {"Refresh", true, [](ColourGrid* g) { g->Refresh(); }},
+  };
+  for (TBorderStyle border : {bsSingle, bsNone})
+    for (const Case& k : cases) {
+      TForm form(nullptr);
+      form.SetBounds(0, 0, 400, 240);
+      auto* g = new ColourGrid(&form);
+      g->SetParent(&form);
+      g->SetBorderStyle(border);
+      g->SetBounds(10, 10, 340, 140);
+      form.Show();
+      Application->ProcessMessages();
+      const TRect cell = g->CellRect(2, 2);
+      const int cx = (cell.Left + cell.Right) / 2, cy = (cell.Top + cell.Bottom) / 2;
+      ASSERT_EQ(ScreenAt(OnScreen(g), cx, cy), Rgb(clWhite)) << k.what;
+      g->fill = clRed;
+      const int before = g->paints;
+      k.ask(g);
+      if (k.immediate) {
+        EXPECT_GT(g->paints, before) << k.what << " paints at once";
+        EXPECT_EQ(ScreenAt(OnScreen(g), cx, cy), Rgb(clRed)) << k.what << " border " << border;
+      }
+      Application->ProcessMessages();
+      EXPECT_EQ(ScreenAt(OnScreen(g), cx, cy), Rgb(clRed)) << k.what << " border " << border;
+    }
+}
+
+TEST(Grids, ShownStringGridShowsANewCellText) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 240);
+  auto* g = new ColourGrid(&form);
+  g->fill = clNone;
+  g->SetParent(&form);
+  g->SetBounds(10, 10, 340, 140);
+  form.Show();
+  Application->ProcessMessages();
+  const TRect cell = g->CellRect(3, 2);
+  auto darkPixels = [&] {
+    QImage img = OnScreen(g);
+    int n = 0;
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+      for (int x = cell.Left; x < cell.Right; ++x) n += qGray(img.pixel(x, y)) < 128;
+    return n;
+  };
+  EXPECT_EQ(darkPixels(), 0);
+  g->Cells[3][2] = "WWW";
+  Application->ProcessMessages();
+  EXPECT_GT(darkPixels(), 0);
 }
 
 }  // namespace
