@@ -28,6 +28,10 @@
 #include <unordered_set>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "codepage.h"
 #include "gdi_qt.h"
 #include "winuser.h"
@@ -332,19 +336,40 @@ QRect deviceBounds(HDC dc) {
   return b;
 }
 
-// Direct access to the surface's pixels: the painter must not be drawing at the same time.
-QRgb* rawLine(HDC dc, int y) {
-  return reinterpret_cast<QRgb*>(dc->surface->scanLine(y));
+// Direct access to an image's pixels, taken once per drawing call (QImage::scanLine checks
+// for sharing on every call, which costs more than a short row). The painter must not be
+// drawing on the image at the same time.
+struct Pixels {
+  uchar* base;
+  qsizetype stride;
+  explicit Pixels(QImage& img) : base(img.bits()), stride(img.bytesPerLine()) {}
+  QRgb* line(int y) const { return reinterpret_cast<QRgb*>(base + y * stride); }
+};
+
+// Sets n pixels from p to v.
+inline void fillRow(QRgb* p, int n, QRgb v) {
+#ifdef __SSE2__
+  const __m128i v4 = _mm_set1_epi32(static_cast<int>(v));
+  for (; n >= 8; n -= 8, p += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), v4);
+  }
+  if (n >= 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v4);
+    n -= 4;
+    p += 4;
+  }
+#endif
+  for (; n > 0; --n) *p++ = v;
 }
 
 void fillDevice(HDC dc, const QRect& area, COLORREF c) {
   if (area.isEmpty()) return;
   endPainter(dc);
   const QRgb v = win32::ColorrefToRgb(c);
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    QRgb* line = rawLine(dc, y);
-    std::fill(line + area.left(), line + area.right() + 1, v);
-  }
+  const Pixels px(*dc->surface);
+  const int w = area.width();
+  for (int y = area.top(); y <= area.bottom(); ++y) fillRow(px.line(y) + area.left(), w, v);
 }
 
 // Fills a rectangle of logical coordinates (whole numbers on the whole-pixel path).
@@ -447,7 +472,7 @@ BOOL blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD ro
   if (dst->brush && dst->brush->style != BS_NULL)
     pat = win32::ColorrefToRgb(dst->brush->color) & 0xFFFFFF;
   QImage& d = *dst->surface;
-  d.bits();  // own the pixels before writing them
+  const Pixels dpx(d);  // own the pixels before writing them
   const QTransform t = deviceTransform(dst);
   const QRect bounds = deviceBounds(dst);
   auto sample = [&](int sx, int sy) -> uint32_t {
@@ -462,7 +487,7 @@ BOOL blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD ro
     const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
     const QRect area = QRect(x + dx, y + dy, w, h) & bounds;
     for (int py = area.top(); py <= area.bottom(); ++py) {
-      QRgb* line = reinterpret_cast<QRgb*>(d.scanLine(py));
+      QRgb* line = dpx.line(py);
       const int sy = ys + (py - y - dy);
       for (int px = area.left(); px <= area.right(); ++px) {
         const uint32_t s = sample(xs + (px - x - dx), sy);
@@ -478,7 +503,7 @@ BOOL blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD ro
   if (!invertible) return TRUE;
   const QRect area = t.mapRect(QRectF(x, y, w, h)).toAlignedRect() & bounds;
   for (int py = area.top(); py <= area.bottom(); ++py) {
-    QRgb* line = reinterpret_cast<QRgb*>(d.scanLine(py));
+    QRgb* line = dpx.line(py);
     for (int px = area.left(); px <= area.right(); ++px) {
       const QPointF l = inv.map(QPointF(px + 0.5, py + 0.5));
       const double lx = l.x() - x, ly = l.y() - y;
@@ -644,13 +669,14 @@ void drawRunRaw(HDC dc, const FontObj* fo, const FontCache& fc, const char* s, i
   if (st.opaque && x1 > x0) fillDevice(dc, QRect(x0 + ox, top + oy, x1 - x0, fc.height) & bounds, st.bk);
   const QRgb color = win32::ColorrefToRgb(st.text);
   const int baseline = top + fc.ascent + oy;
+  const Pixels px(*dc->surface);
   for (int i = 0; i < n; ++i) {
     const FontCache::Mask& m = glyphMask(fc, static_cast<unsigned char>(s[i]));
     if (m.w == 0) continue;
     const int gx = xs[i] + ox + m.x, gy = baseline + m.y;
     const QRect area = QRect(gx, gy, m.w, m.h) & bounds;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-      QRgb* line = rawLine(dc, y);
+      QRgb* line = px.line(y);
       const uint8_t* bits = m.bits.data() + static_cast<size_t>(y - gy) * m.w - gx;
       for (int x = area.left(); x <= area.right(); ++x)
         if (bits[x]) line[x] = color;
@@ -1441,16 +1467,14 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
   if (!dc || !rc) return FALSE;
   if (!drawable(dc) || IsRectEmpty(rc)) return TRUE;
   endPainter(dc);
-  QImage& img = *dc->surface;
-  img.bits();
+  const Pixels px(*dc->surface);
   const QRect bounds = deviceBounds(dc);
   const int ox = dc->origin.x(), oy = dc->origin.y();
   auto flip = [&](int x, int y) {
     x += ox;
     y += oy;
     if (((x + y) & 1) || !bounds.contains(x, y)) return;
-    QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-    line[x] ^= 0x00FFFFFFu;
+    px.line(y)[x] ^= 0x00FFFFFFu;
   };
   const int l = rc->left, t = rc->top, r = rc->right - 1, b = rc->bottom - 1;
   for (int x = l; x <= r; ++x) {
