@@ -85,6 +85,26 @@ TEST_F(GdiShapes, RightAndBottomEdgesExcluded) {
   }
 }
 
+// Fills of every width around the sizes rows are written in (blocks of four and eight
+// pixels) cover exactly their columns, at even and odd starts, and nothing else.
+TEST_F(GdiShapes, FillsOfAnyWidthCoverExactlyTheirColumns) {
+  HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
+  for (int left : {0, 3, 7})
+    for (int width = 1; width <= 19; ++width) {
+      SCOPED_TRACE(::testing::Message() << "left " << left << " width " << width);
+      Clear(kWhite);
+      RECT r{left, 2, left + width, 5};
+      FillRect(dc, &r, black);
+      EXPECT_EQ(Inked(), QRect(left, 2, width, 3));
+      EXPECT_EQ(CountColor(kBlack), width * 3);
+    }
+  // A fill reaching past the right edge stops at it.
+  Clear(kWhite);
+  RECT past{60, 0, 90, 1};
+  FillRect(dc, &past, black);
+  EXPECT_EQ(Inked(), QRect(60, 0, 4, 1));
+}
+
 TEST_F(GdiShapes, OutlineWithPenInteriorWithBrush) {
   HPEN pen = CreatePen(PS_SOLID, 1, kRed);
   HBRUSH brush = CreateSolidBrush(kBlue);
