@@ -1233,15 +1233,23 @@ void TWinControl::EndPaintDC() {
   DeleteDC(FPaintDC);
   FPaintDC = nullptr;
   FOwnPaintDC = false;
-  if (FNative) vclqt::Widget(FNative)->update();
+  InvalidateClient(nullptr, false);
 }
 
 void TWinControl::InvalidateClient(const RECT* R, bool Erase) {
   if (Erase) FEraseNeeded = true;
   if (!FNative) return;
+  // A control whose client area is a widget of its own inside its frame (a grid with its
+  // border and scroll bars) paints there: client coordinates belong to that widget.
   QWidget* w = vclqt::Widget(FNative);
-  if (R) w->update(ToQRect(*R));
-  else w->update();
+  QWidget* client = vclqt::Widget(NativeClientWidget());
+  if (!client) client = w;
+  if (R) {
+    client->update(ToQRect(*R));
+  } else {
+    w->update();
+    if (client != w) client->update();
+  }
 }
 
 // ---- TGraphicControl / TCustomControl ---------------------------------------------------

@@ -406,6 +406,13 @@ TEST(Grids, ShownGridCellsAreRepaintedWhenAskedFor) {
       {"InvalidateCell", false, [](ColourGrid* g) { g->InvalidateCell(2, 2); }},
       {"InvalidateRow", false, [](ColourGrid* g) { g->InvalidateRow(2); }},
       {"InvalidateCol", false, [](ColourGrid* g) { g->InvalidateCol(2); }},
+      {"InvalidateRect(whole)", false, [](ColourGrid* g) { InvalidateRect(g->Handle(), nullptr, TRUE); }},
+      {"InvalidateRect(cell)", false,
+       [](ColourGrid* g) {
+         const TRect c = g->CellRect(2, 2);
+         RECT r{c.Left, c.Top, c.Right, c.Bottom};
+         InvalidateRect(g->Handle(), &r, FALSE);
+       }},
       {"Repaint", true, [](ColourGrid* g) { g->Repaint(); }},
       {"Refresh", true, [](ColourGrid* g) { g->Refresh(); }},
   };
