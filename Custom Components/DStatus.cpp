@@ -1,26 +1,9 @@
 #include "DStatus.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <memory>
 
 #include "TypInfo.hpp"
-
-namespace {
-
-// Publishes each named property of the base that the class library declares (a name the
-// base lacks cannot be published).
-void PublishInherited(TClassBuilder<DStatus>& published, std::initializer_list<const char*> Names) {
-  const TClassInfo* base = DStatus::inherited::StaticClass();
-  for (const char* name : Names) {
-    bool declared = std::any_of(base->Props.begin(), base->Props.end(),
-                                [name](const TPropInfo& p) { return strcasecmp(p.Name.c_str(), name) == 0; });
-    if (declared) published.Publish(name);
-  }
-}
-
-}  // namespace
 
 // Stored in this order, so MaxValue is in place before Value.
 PUBLISHED(DStatus) {
@@ -29,8 +12,12 @@ PUBLISHED(DStatus) {
       .Ident("BackColor", "TColor", &DStatus::FBackColor, &DStatus::SetBackColor, clWhite)
       .Int("MaxValue", &DStatus::FMaxValue, &DStatus::SetMaxValue, 100)
       .Int("Value", &DStatus::FValue, &DStatus::SetValue, 0);
-  PublishInherited(published, {"Align", "Anchors", "Color", "Constraints", "Font", "ParentColor", "ParentFont",
-                               "ParentShowHint", "PopupMenu", "ShowHint", "Visible"});
+  for (const char* name : {"Align", "Anchors", "Color", "Constraints", "Font", "ParentColor", "ParentFont",
+                           "ParentShowHint", "PopupMenu", "ShowHint", "Visible"})
+    published.Publish(name);
+  // A help context belongs to window controls; a bar without a window of its own does not
+  // publish one.
+  published.Int("HelpContext", &DStatus::HelpContext, &DStatus::HelpContext, 0).Hidden();
 }
 
 // A framed control that paints its whole rectangle, so nothing behind it is erased first.

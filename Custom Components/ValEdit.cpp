@@ -1,29 +1,11 @@
 #include "ValEdit.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
 
 #include "TypInfo.hpp"
-
-namespace {
-
-// Publishes each named property of the edit base that the class library declares. The
-// drag-and-drop and 3-D look properties are not declared by every version of the base,
-// and a name the base lacks cannot be published.
-void PublishInherited(TClassBuilder<TValEdit>& published, std::initializer_list<const char*> Names) {
-  const TClassInfo* base = TValEdit::inherited::StaticClass();
-  for (const char* name : Names) {
-    bool declared = std::any_of(base->Props.begin(), base->Props.end(),
-                                [name](const TPropInfo& p) { return strcasecmp(p.Name.c_str(), name) == 0; });
-    if (declared) published.Publish(name);
-  }
-}
-
-}  // namespace
 
 // Own properties first, in the order a form stores and reads them: the decimals before the
 // bounds (so the bounds are rounded with the final count) and both bounds before the number.
@@ -32,13 +14,15 @@ PUBLISHED(TValEdit) {
       .Float("MaxValue", &TValEdit::FMaxValue, &TValEdit::SetMaxVal)
       .Float("MinValue", &TValEdit::FMinValue, &TValEdit::SetMinVal)
       .Float("Value", &TValEdit::FValue, &TValEdit::SetValue);
-  PublishInherited(published,
-                   {"TabStop",   "Anchors",    "AutoSelect", "AutoSize",     "Color",      "Constraints",
-                    "Ctl3D",     "DragCursor", "DragMode",   "Enabled",      "Font",       "ParentColor",
-                    "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ReadOnly", "ShowHint",
-                    "TabOrder",  "OnChange",   "OnClick",    "OnDblClick",   "OnDragDrop", "OnDragOver",
-                    "OnEndDrag", "OnEnter",    "OnExit",     "OnKeyDown",    "OnKeyPress", "OnKeyUp",
-                    "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDrag"});
+  // Exactly these of the edit base; its text, length, case, password, border, selection and
+  // visibility settings stay unpublished.
+  for (const char* name :
+       {"TabStop",    "Anchors",    "AutoSelect", "AutoSize",   "Color",       "Constraints", "Ctl3D",
+        "DragCursor", "DragMode",   "Enabled",    "Font",       "ParentColor", "ParentCtl3D", "ParentFont",
+        "ParentShowHint", "PopupMenu", "ReadOnly", "ShowHint",  "TabOrder",    "OnChange",    "OnClick",
+        "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag",  "OnEnter",     "OnExit",      "OnKeyDown",
+        "OnKeyPress", "OnKeyUp",    "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDrag"})
+    published.Publish(name);
 }
 
 // The text is left as the base made it (empty) until something formats the number.

@@ -245,11 +245,17 @@ TEST(DStatus, PublishesInStoredOrderWithDefaults) {
   auto pos = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
   const char* order[] = {"Caption", "ForeColor", "BackColor", "MaxValue", "Value"};
   for (size_t i = 1; i < std::size(order); ++i) EXPECT_LT(pos(order[i - 1]), pos(order[i])) << order[i];
-  for (const char* n : {"Align", "Anchors", "Color", "Constraints", "Font", "ParentColor", "ParentFont", "PopupMenu",
-                        "ShowHint", "Visible"})
-    EXPECT_LT(pos(n), static_cast<long>(names.size())) << n;
-  for (const char* n : {"OnClick", "OnMouseDown", "Enabled"})
-    EXPECT_EQ(pos(n), static_cast<long>(names.size())) << n;
+  // Exactly the control's own, the bar's five and these inherited ones: no events, and no
+  // help context (that belongs to window controls).
+  std::vector<std::string> expected = {"Name",       "Tag",         "Left",        "Top",       "Width",
+                                       "Height",     "Cursor",      "Hint",        "Caption",   "ForeColor",
+                                       "BackColor",  "MaxValue",    "Value",       "Align",     "Anchors",
+                                       "Color",      "Constraints", "Font",        "ParentColor", "ParentFont",
+                                       "ParentShowHint", "PopupMenu", "ShowHint",  "Visible"};
+  std::vector<std::string> got = names;
+  std::sort(expected.begin(), expected.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
   DStatus d(nullptr);
   for (const char* n : order) EXPECT_FALSE(GetPropInfo(&d, n)->IsStored(&d)) << n;
   d.SetBackColor(clBlack);

@@ -185,11 +185,13 @@ TEST(LinePanel, SettersBeforeThePanelIsPlacedOnlyStore) {
 TEST(LinePanel, PublishesAlignCaptionFontAndColour) {
   std::vector<std::string> names;
   for (const TPropInfo* p : TLinePanel::StaticClass()->PublishedProps()) names.push_back(p->Name.str());
-  auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-  for (const char* n : {"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "HelpContext", "Align",
-                        "Caption", "Font", "Color"})
-    EXPECT_TRUE(has(n)) << n;
-  for (const char* n : {"Visible", "Enabled", "OnClick", "TabStop", "ParentFont"}) EXPECT_FALSE(has(n)) << n;
+  // Exactly these: the window control's own, Align, and the panel's caption, font and colour.
+  std::vector<std::string> expected = {"Name", "Tag",   "Left",    "Top",  "Width", "Height", "Cursor",
+                                       "Hint", "HelpContext", "Align", "Caption", "Font", "Color"};
+  std::vector<std::string> got = names;
+  std::sort(expected.begin(), expected.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
   // The published font is the panel's own.
   TLinePanel panel(nullptr);
   EXPECT_EQ(GetObjectProp(&panel, "Font"), panel.Font);

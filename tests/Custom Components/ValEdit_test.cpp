@@ -392,16 +392,48 @@ TEST_F(ValEditTest, LoadsInStoredOrderAndRoundsAgainOnceLoaded) {
   EXPECT_EQ(out.find("DecPlaces", plain), std::string::npos);
 }
 
+// The drag, 3-D and hint settings of the base are read from a description, and
+// written back only where they differ from the class library's defaults.
+TEST_F(ValEditTest, InheritedSettingsLoadAndStoreAgainstTheirDefaults) {
+  const char* settings[] = {"Ctl3D = False",      "ParentCtl3D = False", "DragCursor = 5",
+                            "ParentShowHint = False", "AutoSelect = False", "TabStop = False",
+                            "ReadOnly = True"};
+  std::string text = "object ValForm: TValForm\n  object Limit: TValEdit\n";
+  for (const char* s : settings) text += std::string("    ") + s + "\n";
+  text += "  end\n  object Plain: TValEdit\n  end\nend\n";
+  TValForm form(nullptr, text.c_str());
+  ASSERT_NE(form.Limit, nullptr);
+  EXPECT_FALSE(form.Limit->Ctl3D);
+  std::string out = WriteForm(&form).str();
+  const size_t plain = out.find("object Plain");
+  ASSERT_NE(plain, std::string::npos);
+  for (const char* s : settings) {
+    // A space before each, so "Ctl3D" is not found inside "ParentCtl3D".
+    EXPECT_LT(out.find(std::string(" ") + s), plain) << s;
+    // The untouched box stores none of them.
+    std::string name(s, std::string(s).find(" ="));
+    EXPECT_EQ(out.find(" " + name + " =", plain), std::string::npos) << name;
+  }
+}
+
 TEST_F(ValEditTest, PublishesItsOwnPropertiesAndTheEditSet) {
   const TClassInfo* info = TValEdit::StaticClass();
   std::vector<std::string> own;
   for (const TPropInfo* p : info->PublishedProps()) own.push_back(p->Name.str());
   auto has = [&](const char* n) { return std::find(own.begin(), own.end(), n) != own.end(); };
-  for (const char* n : {"DecPlaces", "MaxValue", "MinValue", "Value", "TabStop", "Anchors", "AutoSelect", "Color",
-                        "Constraints", "Enabled", "Font", "ParentColor", "ParentFont", "PopupMenu", "ReadOnly",
-                        "ShowHint", "TabOrder", "OnChange", "OnClick", "OnEnter", "OnExit", "OnKeyPress",
-                        "OnMouseUp"})
-    EXPECT_TRUE(has(n)) << n;
+  // Exactly the window control's own, the box's four and this set of the edit base.
+  std::vector<std::string> expected = {
+      "Name",       "Tag",         "Left",        "Top",        "Width",       "Height",      "Cursor",
+      "Hint",       "HelpContext", "DecPlaces",   "MaxValue",   "MinValue",    "Value",       "TabStop",
+      "Anchors",    "AutoSelect",  "AutoSize",    "Color",      "Constraints", "Ctl3D",       "DragCursor",
+      "DragMode",   "Enabled",     "Font",        "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint",
+      "PopupMenu",  "ReadOnly",    "ShowHint",    "TabOrder",   "OnChange",    "OnClick",     "OnDblClick",
+      "OnDragDrop", "OnDragOver",  "OnEndDrag",   "OnEnter",    "OnExit",      "OnKeyDown",   "OnKeyPress",
+      "OnKeyUp",    "OnMouseDown", "OnMouseMove", "OnMouseUp",  "OnStartDrag"};
+  std::vector<std::string> got = own;
+  std::sort(expected.begin(), expected.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
   for (const char* n : {"Text", "MaxLength", "CharCase", "PasswordChar", "BorderStyle", "HideSelection", "Visible"})
     EXPECT_FALSE(has(n)) << n;
   auto pos = [&](const char* n) { return std::find(own.begin(), own.end(), n) - own.begin(); };
