@@ -87,6 +87,7 @@ class ListModel : public QAbstractTableModel {
   }
 
   std::vector<QPixmap> pixmaps;  // the small pictures, made once per image-list change
+  QPixmap blank;                 // an empty picture of their size, for items without one
 
  private:
   TCustomListView* lv_;
@@ -106,9 +107,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
       if (col == 0 && lv_->GetCheckboxes()) return it->GetChecked() ? Qt::Checked : Qt::Unchecked;
       return QVariant();
     case Qt::DecorationRole: {
+      // With small images assigned, every caption keeps the picture's place, so captions
+      // with and without a picture start at the same x.
+      if (col != 0 || !lv_->GetSmallImages()) return QVariant();
       int i = it->GetImageIndex();
-      if (col == 0 && i >= 0 && i < static_cast<int>(pixmaps.size())) return pixmaps[static_cast<size_t>(i)];
-      return QVariant();
+      if (i >= 0 && i < static_cast<int>(pixmaps.size())) return pixmaps[static_cast<size_t>(i)];
+      return blank;
     }
     case Qt::TextAlignmentRole:
       if (col < lv_->Columns->Count()) return QVariant::fromValue(QAlignOf(lv_->Columns->GetItem(col)->GetAlignment()));
@@ -220,8 +224,13 @@ struct TListViewBackend {
     if (!lv->FBackend->model) return;
     std::vector<QPixmap>& p = lv->FBackend->model->pixmaps;
     p.clear();
-    if (TCustomImageList* il = lv->FSmallImages)
+    lv->FBackend->model->blank = QPixmap();
+    if (TCustomImageList* il = lv->FSmallImages) {
       for (int i = 0; i < il->Count(); ++i) p.push_back(QPixmap::fromImage(vclqt::ImageListPicture(il, i)));
+      QPixmap blank(std::max(1, il->GetWidth()), std::max(1, il->GetHeight()));
+      blank.fill(Qt::transparent);
+      lv->FBackend->model->blank = blank;
+    }
   }
 };
 

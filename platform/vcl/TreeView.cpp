@@ -53,6 +53,10 @@ class TreeModel : public QAbstractItemModel {
       int image = n == tv_->GetSelected() ? n->GetSelectedIndex() : n->GetImageIndex();
       QImage pic = vclqt::ImageListPicture(tv_->GetImages(), image);
       if (!pic.isNull()) return QPixmap::fromImage(pic);
+      // A node without a picture keeps the picture's place, so texts line up.
+      QPixmap blank(std::max(1, tv_->GetImages()->GetWidth()), std::max(1, tv_->GetImages()->GetHeight()));
+      blank.fill(Qt::transparent);
+      return blank;
     }
     return QVariant();
   }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QImage>
 #include <QTableView>
 #include <QTreeView>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,7 +104,9 @@ TEST(ListView, DeletionFiresPerItemWithoutSelectionEvents) {
     EXPECT_EQ(gLog, c.events) << c.name;
     for (int i = 0; i < l.lv.Items->Count(); ++i) EXPECT_EQ(l.lv.Items->Item[i]->Index(), i) << c.name;
     bool bGone = c.events.size() != 1 || c.events[0] == "del b";
-    if (bGone) EXPECT_EQ(l.lv.Selected(), nullptr) << c.name;
+    if (bGone) {
+      EXPECT_EQ(l.lv.Selected(), nullptr) << c.name;
+    }
   }
   // Destroying the list deletes (and reports) every item, so their data can be freed.
   gLog.clear();
@@ -359,6 +363,84 @@ TEST(TreeView, DeletionFiresPerNodeChildrenFirst) {
 }
 
 // ---- Page control and progress bar ----------------------------------------------------------
+// With an image list assigned, an entry without a picture keeps the picture's place: the
+// texts of all entries start at the same x, in the list view and in the tree view alike.
+TEST(ImageColumn, TextsLineUpWithAndWithoutAPicture) {
+  TImageList images(nullptr);
+  TBitmap pic;
+  pic.SetSize(16, 16);
+  pic.Canvas->Brush->Color = clRed;
+  pic.Canvas->FillRect(TRect(0, 0, 16, 16));
+  images.AddMasked(&pic, clFuchsia);
+
+  // Leftmost dark (text) pixel of each entry's row.
+  auto textStarts = [](TControl* c, int rows) {
+    c->Parent->Show();
+    TBitmap bmp;
+    PaintControlToBitmap(c, &bmp);
+    QImage* img = win32::BitmapImage(bmp.Handle());
+    auto* view = qobject_cast<QAbstractItemView*>(vclqt::WidgetOf(c));
+    std::vector<int> xs;
+    if (!img || !view) return xs;
+    for (int r = 0; r < rows; ++r) {
+      QRect rect = view->visualRect(view->model()->index(r, 0));
+      rect.translate(view->viewport()->mapTo(view, QPoint(0, 0)));
+      int left = 10000;
+      for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = std::max(0, rect.left()); x <= rect.right() && x < img->width(); ++x) {
+          QRgb p = img->pixel(x, y);
+          if (qRed(p) < 90 && qGreen(p) < 90 && qBlue(p) < 90) left = std::min(left, x);
+        }
+      xs.push_back(left);
+    }
+    return xs;
+  };
+
+  struct Case {
+    const char* name;
+    std::function<TControl*(TForm*)> make;
+  };
+  const std::vector<Case> cases = {
+      {"list view",
+       [&](TForm* f) -> TControl* {
+         auto* lv = new TListView(f);
+         lv->SetParent(f);
+         lv->SetBounds(0, 0, 200, 100);
+         lv->SetViewStyle(vsReport);
+         lv->Columns->Add()->SetWidth(180);
+         lv->SetSmallImages(&images);
+         for (int image : {0, -1, 0}) {
+           TListItem* it = lv->Items->Add();
+           it->SetCaption("MMMM");
+           it->ImageIndex = image;
+         }
+         return lv;
+       }},
+      {"tree view",
+       [&](TForm* f) -> TControl* {
+         auto* tv = new TTreeView(f);
+         tv->SetParent(f);
+         tv->SetBounds(0, 0, 200, 100);
+         tv->SetImages(&images);
+         for (int image : {0, -1, 0}) {
+           TTreeNode* n = tv->Items->Add(nullptr, "MMMM");
+           n->ImageIndex = image;
+           n->SelectedIndex = image;
+         }
+         return tv;
+       }},
+  };
+  for (const Case& c : cases) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 220, 120);
+    std::vector<int> xs = textStarts(c.make(&f), 3);
+    ASSERT_EQ(xs.size(), 3u) << c.name;
+    EXPECT_LT(xs[0], 10000) << c.name << ": the text is drawn";
+    EXPECT_EQ(xs[1], xs[0]) << c.name;
+    EXPECT_EQ(xs[2], xs[0]) << c.name;
+  }
+}
+
 TEST(PageControl, ActivePageShowsOneSheetAndTabsChangeIt) {
   TForm f(nullptr);
   TPageControl pc(&f);
