@@ -120,6 +120,43 @@ TEST(LinePanel, EmptyCaptionLeavesAGapAroundTheCentre) {
   }
 }
 
+// Captions that leave no room in an 80-pixel panel: CW - 20 wide, the lines have no length; wider, each runs
+// outward from its start point toward the panel's side, leaving out its second point.
+TEST(LinePanel, CaptionsAsWideAsThePanelTurnTheLinesOutward) {
+  struct Case {
+    int tw;
+    std::vector<int> lines;  // columns drawn beside the caption on y 14 and 18, from each side
+  } cases[] = {
+      {60, {}},            // from 5 to 5: nothing; the caption starts at 10
+      // From 5 to 0 (the 2-pixel pen reaches one column left of the thin line's 1 to 5);
+      // the caption starts at 5.
+      {70, {0, 1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tw);
+    PanelOnForm p(80, 30);
+    TFont f;
+    f.SetColor(clRed);
+    p.panel->SetFont(&f);
+    p.panel->SetColor(clWhite);
+    std::string cap = CaptionOfWidth(p.panel->Font, c.tw);
+    ASSERT_FALSE(cap.empty()) << "no caption of " << c.tw << " pixels in this font";
+    p.panel->SetCaption(cap.c_str());
+    TBitmap bmp;
+    p.Paint(&bmp);
+    const int box = (80 - c.tw) / 2;
+    for (int y : {14, 18}) {
+      std::vector<int> left, right;
+      for (int x = 0; x < box; ++x) {
+        if (Pixel(&bmp, x, y) == RGB(255, 0, 0)) left.push_back(x);
+        if (Pixel(&bmp, 79 - x, y) == RGB(255, 0, 0)) right.push_back(x);
+      }
+      EXPECT_EQ(left, c.lines) << y;
+      EXPECT_EQ(right, c.lines) << y << " (mirrored)";
+    }
+  }
+}
+
 TEST(LinePanel, NewPanelIsBlackWhateverItsFontColour) {
   PanelOnForm p(50, 20);
   EXPECT_EQ(p.panel->Color, clBlack);
