@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -158,6 +159,13 @@ TEST_F(LinkTest, AttachSetsTimeOutsAndA9600N81LineWithoutFlowControl) {
   EXPECT_EQ(other.Port, INVALID_HANDLE_VALUE);
   other.Detach();
   EXPECT_EQ(other.Port, nullptr);
+
+  // Attaching again (the same port or another) starts from empty buffers.
+  std::memset(link.RxBuffer, 0xAA, sizeof link.RxBuffer);
+  std::memset(link.TxBuffer, 0xAA, sizeof link.TxBuffer);
+  EXPECT_TRUE(link.Attach(port));
+  EXPECT_EQ(std::count(link.RxBuffer, link.RxBuffer + 900, 0), 900);
+  EXPECT_EQ(std::count(link.TxBuffer, link.TxBuffer + 900, 0), 900);
 }
 
 TEST_F(LinkTest, RequestsGoOutFramedExactly) {
@@ -242,6 +250,67 @@ TEST_F(LinkTest, ReplySplitAcrossAttemptsIsJoined) {
   ASSERT_TRUE(request(CalDateRequest(), REPLY_CAL_DATE));
   EXPECT_EQ(peer.Frames().size(), 2u);
   EXPECT_EQ(GetU16(link.RxBuffer + OFS_CAL_DAY), 0x2010);
+}
+
+// The peer answers frame n with script[n] (the last entry over and over); empty = silence.
+// Short read time-outs keep these runs quick; the counting does not depend on them.
+TEST_F(LinkTest, AttemptsEndAsTheSilenceAndTryCountersSay) {
+  COMMTIMEOUTS quick{20, 0, 60, 20, 150};
+  ASSERT_TRUE(SetCommTimeouts(port, &quick));
+  const Bytes noise{0x55, 0x10};
+  const Bytes good = frameOf(CMD_LOG_COUNT, {9, 0});
+  struct Case {
+    const char* name;
+    std::vector<Bytes> script;
+    size_t frames;
+    bool result;
+  } cases[] = {
+      {"silent twice", {{}}, 2, false},
+      {"silent, first-byte ACK, then noise: six attempts", {{}, {ACK}, noise}, 6, false},
+      {"first-byte ACK, then noise", {{ACK}, noise}, 5, false},
+      {"silent, then noise", {{}, noise}, 5, false},
+      {"noise, then silence counts as tries", {noise, {}}, 4, false},
+      {"silent, ACK, then the reply", {{}, {ACK}, good}, 3, true},
+  };
+  for (const auto& c : cases) {
+    const size_t before = peer.Frames().size();
+    const auto script = c.script;
+    peer.Respond = [script, before](int n, const Bytes&) {
+      return script[std::min(size_t(n) - before, script.size() - 1)];
+    };
+    EXPECT_EQ(request(LogCountRequest(), REPLY_LOG_COUNT), c.result) << c.name;
+    EXPECT_EQ(peer.Frames().size() - before, c.frames) << c.name;
+    EXPECT_EQ(link.LastAttempts(), c.frames) << c.name;
+  }
+}
+
+// A reply is taken only as a window of exactly the expected length that ends in ETX and whose
+// middle bytes check to 0; its first byte need not be STX.
+TEST_F(LinkTest, ReplyIsTakenOnlyAtItsExpectedLength) {
+  COMMTIMEOUTS quick{20, 0, 60, 20, 150};
+  ASSERT_TRUE(SetCommTimeouts(port, &quick));
+  const Bytes info = frameOf(CMD_DEVICE_INFO, {0x34, 0x12, 2, 5, 7, 0, 0});
+  Bytes noEtx = info;
+  noEtx.back() = 0x04;
+  Bytes noStx = info;
+  noStx.front() = 0x7F;
+  struct Case {
+    const char* name;
+    Bytes reply;
+    bool result;
+  } cases[] = {
+      {"twelve bytes", info, true},
+      {"first byte not STX", noStx, true},
+      {"one byte short", frameOf(CMD_DEVICE_INFO, {0x34, 0x12, 2, 5, 7, 0}), false},
+      {"one byte long", frameOf(CMD_DEVICE_INFO, {0x34, 0x12, 2, 5, 7, 0, 0, 0}), false},
+      {"no ETX at the end", noEtx, false},
+  };
+  for (const auto& c : cases) {
+    const Bytes reply = c.reply;
+    peer.Respond = [reply](int, const Bytes&) { return reply; };
+    EXPECT_EQ(request(DeviceInfoRequest(), REPLY_DEVICE_INFO), c.result) << c.name;
+    if (c.result) EXPECT_EQ(Bytes(link.RxBuffer, link.RxBuffer + 12), reply) << c.name;
+  }
 }
 
 TEST_F(LinkTest, SilentPortFailsAfterTwoAttemptsOfAbout310Ms) {
