@@ -155,9 +155,11 @@ void TSimulator::Close() {
 }
 
 // Writes bytes to the line: at once when unpaced, else each byte at the moment its ten bits
-// have gone out, on absolute deadlines so that no error accumulates. Bytes the program's queue
-// cannot take within a short while are lost, as on a real line.
-void TSimulator::Send(const std::vector<uint8_t>& Bytes) {
+// have gone out, on absolute deadlines counted from the line time the reply may start (not
+// from when this thread woke up), so that neither error nor the simulator's own wake-up delay
+// accumulates. Bytes the program's queue cannot take within a short while are lost, as on a
+// real line.
+void TSimulator::Send(const std::vector<uint8_t>& Bytes, double Start) {
   if (Bytes.empty()) return;
   if (FOptions.Baud <= 0) {
     size_t done = 0;
@@ -177,7 +179,7 @@ void TSimulator::Send(const std::vector<uint8_t>& Bytes) {
     return;
   }
   const double byteTime = 10.0 / FOptions.Baud;
-  double t = std::max(FLineFree, Now());
+  double t = std::max(FLineFree, Start);
   for (uint8_t b : Bytes) {
     t += byteTime;
     sleepUntil(t);
@@ -210,7 +212,7 @@ void TSimulator::Run() {
     }
     if (FOptions.Echo) {
       if (FOptions.Baud > 0) sleepUntil(ready - static_cast<double>(n - 1) * 10.0 / FOptions.Baud);
-      Send(std::vector<uint8_t>(in.begin(), in.begin() + n));
+      Send(std::vector<uint8_t>(in.begin(), in.begin() + n), Now());
       continue;
     }
     replies.clear();
@@ -226,8 +228,9 @@ void TSimulator::Run() {
     }
     if (FOptions.Silent) continue;
     for (auto& reply : replies) {
-      if (FOptions.Baud > 0) sleepUntil(ready);
-      if (FOptions.DelayMs > 0) sleepUntil(std::max(ready, Now()) + FOptions.DelayMs / 1000.0);
+      // A reply starts once its request has crossed the line (and after the reply delay).
+      const double start = ready + FOptions.DelayMs / 1000.0;
+      if (FOptions.Baud <= 0 && FOptions.DelayMs > 0) sleepUntil(start);
       const bool framed = reply.size() > 1;
       if (framed) ++FFramed;
       if (framed && FOptions.BadCrcEvery > 0 && FFramed % FOptions.BadCrcEvery == 0) reply[reply.size() - 3] ^= 0x5A;
@@ -243,7 +246,7 @@ void TSimulator::Run() {
         out.push_back(b == ACK ? 0x55 : b);
       }
       out.insert(out.end(), reply.begin(), reply.end());
-      Send(out);
+      Send(out, start);
       ++FReplies;
       if (FOptions.StopAfter >= 0 && FReplies >= FOptions.StopAfter) {
         FStop = true;  // the device goes away: the terminal closes when the run ends

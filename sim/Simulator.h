@@ -51,7 +51,9 @@ class TSimulator {
   long RequestsTaken() const { return FRequests.load(); }
 
  private:
-  void Send(const std::vector<uint8_t>& Bytes);
+  // Puts bytes on the line; when paced, the first byte starts at Start (monotonic seconds) or
+  // when the line is free, whichever is later.
+  void Send(const std::vector<uint8_t>& Bytes, double Start);
   void Close();
   double Now() const;
 
