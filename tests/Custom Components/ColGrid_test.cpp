@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "ColGrid.h"
+#include "EditCtrls.hpp"
 #include "Forms.hpp"
 #include "FormDesc.hpp"
 #include "TypInfo.hpp"
@@ -614,6 +615,36 @@ TEST_F(GridTest, AutoRowHeightOnlyGrowsAndDrawsOnTheNextPass) {
   EXPECT_EQ(g->GetRowHeights(1), 3 * lh + 4);
 }
 
+// The grown height is the spaced block (line height times (n - 1) * LineSpacing + 1, with n
+// counting the line feeds after the first character) plus a margin above and below.
+TEST_F(GridTest, AutomaticRowHeightIsTheSpacedBlockPlusMargins) {
+  const struct {
+    const char* text;
+    double spacing;
+    int margin;
+    int measuredLines;  // lines DrawText measures for the whole text
+    int n;              // lines the block is spread over
+  } cases[] = {
+      {"a\nb", 1.5, 2, 2, 2},        {"a\n\nb", 1.0, 2, 3, 3}, {"a\nb\nc", 0.5, 3, 3, 3},
+      {"\na", 1.0, 2, 2, 1},         {"a", 1.0, 10, 1, 1},      {"a\nb\nc\nd", 1.25, 0, 4, 4},
+  };
+  const int lh = Measure(NewGrid(1, 1)->Font, "a").lineHeight;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.spacing) + " " + std::to_string(c.margin));
+    TColGrid* g = NewGrid(3, 3);
+    g->SetAutoRow(true);
+    g->SetLineSpace(c.spacing);
+    g->SetMargin(c.margin);
+    g->RowHeights[1] = 17;
+    g->GetCell(1, 1)->SetText(c.text);
+    Surface s;
+    PaintCell(g, s, 1, 1, TRect(10, 10, 110, 27));
+    const int line = c.measuredLines * lh / c.n;
+    const int total = static_cast<int>(line * ((c.n - 1) * c.spacing + 1.0));
+    EXPECT_EQ(g->GetRowHeights(1), std::max(17, total + 2 * c.margin));
+  }
+}
+
 TEST_F(GridTest, TheWholeGridPaintsThroughItsCellDrawing) {
   TColGrid* g = NewGrid(3, 3, 1, 1);
   g->SetFixedColor(clMaroon);
@@ -659,6 +690,113 @@ TEST_F(GridTest, AShownGridPaintsItsGrownRowOnTheNextPass) {
   ReleaseDC(g->Handle(), dc);
   ASSERT_GE(ink.b, 0) << "the grown cell shows no text";
   EXPECT_GT(ink.b - ink.t, 2 * lh) << "all three lines are shown";
+}
+
+// ---- On screen: selection by keys and mouse, focus, scrolling ---------------------------------
+
+// A shown form holding a grid and an edit box to take the focus away; what the grid's window
+// shows is read back.
+struct ShownGrid {
+  TForm form{nullptr};
+  TColGrid* grid;
+  TEdit* other;
+  ShownGrid(int cols, int rows) {
+    form.SetBounds(0, 0, 420, 300);
+    grid = new TColGrid(&form);
+    grid->SetParent(&form);
+    grid->SetColCount(cols);
+    grid->SetRowCount(rows);
+    grid->SetBounds(8, 8, 330, 200);
+    other = new TEdit(&form);
+    other->SetParent(&form);
+    other->SetBounds(8, 230, 100, 21);
+    form.Show();
+    other->SetFocus();
+    Application->ProcessMessages();
+  }
+  // A pixel inside the cell, clear of the focus rectangle along its edges.
+  COLORREF Inside(int c, int r) {
+    const TRect rc = grid->CellRect(c, r);
+    HDC dc = GetDC(grid->Handle());
+    const COLORREF p = GetPixel(dc, rc.Left + rc.Width() / 2, rc.Top + rc.Height() / 2);
+    ReleaseDC(grid->Handle(), dc);
+    return p;
+  }
+  void Key(WORD key) {
+    grid->Perform(WM_KEYDOWN, key, 0);
+    Application->ProcessMessages();
+  }
+  void Click(int c, int r) {
+    const TRect rc = grid->CellRect(c, r);
+    const LPARAM at = static_cast<LPARAM>(((rc.Top + 4) << 16) | (rc.Left + 4));
+    grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    grid->Perform(WM_LBUTTONUP, 0, at);
+    Application->ProcessMessages();
+  }
+  void Focus(TWinControl* c) {
+    c->SetFocus();
+    Application->ProcessMessages();
+  }
+};
+
+// The selected cell shows the selection colour only while the grid has the focus (unless
+// HideSelection is clear); moving by key or click repaints the cell left and the cell entered.
+TEST_F(GridTest, OnScreenTheSelectionFollowsKeysClicksAndTheFocus) {
+  const COLORREF white = ColorToRGB(clWindow), yellow = ColorToRGB(clYellow);
+  for (bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "HideSelection" : "selection always shown");
+    ShownGrid s(4, 4);
+    s.grid->HideSelection = hide;
+    s.grid->GetCell(2, 2)->SetColor(clYellow);
+    s.grid->Invalidate();  // the flag itself does not repaint
+    EventLog ev;
+    ev.Attach(s.grid);
+    Application->ProcessMessages();
+    ASSERT_FALSE(s.grid->HasFocus());
+    EXPECT_EQ(s.Inside(1, 1), hide ? white : kSelection);
+
+    s.Focus(s.grid);
+    EXPECT_TRUE(s.grid->HasFocus());
+    EXPECT_EQ(s.Inside(1, 1), kSelection);
+
+    s.Key(VK_RIGHT);
+    EXPECT_EQ(s.grid->Col, 2);
+    EXPECT_EQ(s.Inside(1, 1), white);
+    EXPECT_EQ(s.Inside(2, 1), kSelection);
+
+    s.Click(2, 2);
+    EXPECT_EQ(s.grid->Row, 2);
+    EXPECT_EQ(s.Inside(2, 1), white);
+    EXPECT_EQ(s.Inside(2, 2), kSelection);
+    s.Click(2, 2);  // the current cell again: nothing reported
+    s.Click(0, 3);  // a fixed cell: the base grid does not move there
+
+    s.Focus(s.other);
+    EXPECT_FALSE(s.grid->HasFocus());
+    EXPECT_EQ(s.Inside(2, 2), hide ? yellow : kSelection);
+    EXPECT_EQ(ev.log, (std::vector<std::string>{"OnEnter", "enter 1,1", "exit 1,1", "enter 2,1", "exit 2,1",
+                                                "enter 2,2", "exit 2,2"}));
+  }
+}
+
+// Scrolled rows are painted from the records of the rows they show.
+TEST_F(GridTest, OnScreenScrolledRowsShowTheirOwnCells) {
+  ShownGrid s(3, 40);
+  for (int r = 1; r < 40; ++r) s.grid->GetCell(1, r)->SetColor(r % 3 == 0 ? clYellow : r % 3 == 1 ? clAqua : clLime);
+  s.Focus(s.grid);
+  for (int i = 0; i < 10; ++i) s.Key(VK_NEXT);
+  EXPECT_EQ(s.grid->Row, 39);
+  ASSERT_GT(s.grid->TopRow, 1);
+  EXPECT_EQ(s.Inside(1, 39), kSelection);
+  for (int r = s.grid->TopRow; r < 39; ++r) {
+    const TColor want = r % 3 == 0 ? clYellow : r % 3 == 1 ? clAqua : clLime;
+    EXPECT_EQ(s.Inside(1, r), ColorToRGB(want)) << "row " << r;
+  }
+  EXPECT_LT(s.grid->TopRow, 36);  // several scrolled rows in view
+  for (int i = 0; i < 10; ++i) s.Key(VK_PRIOR);
+  EXPECT_EQ(s.grid->TopRow, 1);
+  EXPECT_EQ(s.Inside(1, 2), ColorToRGB(clLime));
+  EXPECT_EQ(s.grid->RowCount, 40);
 }
 
 // ---- Cell file ------------------------------------------------------------------------------
