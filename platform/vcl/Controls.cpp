@@ -262,6 +262,8 @@ void EnsureQApplication() {
 
 QWidget* WidgetOf(TControl* control) { return control ? Widget(control->EnsureNative()) : nullptr; }
 
+Qt::CursorShape CursorShapeOf(TCursor cursor) { return CursorShape(cursor); }
+
 TControl* ControlOf(const QObject* widget) {
   if (!widget) return nullptr;
   QVariant v = widget->property(kControlProperty);

@@ -20,6 +20,9 @@ QWidget* WidgetOf(TControl* control);
 // The control a widget belongs to (the control's own widget or a form's client widget).
 TControl* ControlOf(const QObject* widget);
 
+// Qt's pointer shape for a cursor of the class library (crDefault gives the arrow).
+Qt::CursorShape CursorShapeOf(TCursor cursor);
+
 // Qt modifiers and buttons as a shift state.
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 // Qt key code to a virtual key (0 when there is none).

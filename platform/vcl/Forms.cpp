@@ -637,7 +637,10 @@ void TCustomForm::SyncNative(uint32_t What) {
   }
   if (What & syncEnabled) w->setEnabled(FEnabled);
   if (What & syncFont) w->setFont(win32::QFontOf(Font->Handle()));
-  if (What & syncCursor) vclqt::Widget(NativeClientWidget())->setCursor(QCursor(Qt::ArrowCursor));
+  if (What & syncCursor) {
+    // The form's own cursor shows over its client area; crDefault is the arrow.
+    vclqt::Widget(NativeClientWidget())->setCursor(QCursor(vclqt::CursorShapeOf(Cursor)));
+  }
   if (What & (syncColor | syncText)) w->update();
   w->syncing = false;
 }
