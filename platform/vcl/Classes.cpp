@@ -1,6 +1,7 @@
 #include "Classes.hpp"
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include "TypInfo.hpp"
 
 namespace {
@@ -23,6 +24,13 @@ int CompareText(const AnsiString& a, const AnsiString& b) {
     if (cx != cy) return cx < cy ? -1 : 1;
   }
   return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+// The key of a component name in its owner's index (names are ASCII identifiers).
+std::string NameKey(const AnsiString& Name) {
+  std::string k = Name.str();
+  for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return k;
 }
 
 bool IsValidIdent(const AnsiString& s) {
@@ -656,6 +664,10 @@ void TComponent::SetName(const AnsiString& NewName) {
     TComponent* other = FOwner->FindComponent(NewName);
     if (other && other != this) throw EComponentError("A component named " + NewName + " already exists");
   }
+  if (FOwner) {
+    if (!FName.IsEmpty()) FOwner->byName_.erase(NameKey(FName));
+    if (!NewName.IsEmpty()) FOwner->byName_[NameKey(NewName)] = this;
+  }
   FName = NewName;
 }
 
@@ -672,10 +684,11 @@ int TComponent::ComponentIndex() const {
 }
 
 TComponent* TComponent::FindComponent(const AnsiString& AName) const {
+  // An index keeps a lookup from costing a pass over every component: reading a form
+  // names each of its components in turn.
   if (AName.IsEmpty()) return nullptr;
-  for (TComponent* c : components_)
-    if (SameText(c->FName, AName)) return c;
-  return nullptr;
+  auto it = byName_.find(NameKey(AName));
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -699,11 +712,17 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::Insert(TComponent* AComponent) {
   components_.push_back(AComponent);
   AComponent->FOwner = this;
+  if (!AComponent->FName.IsEmpty()) byName_[NameKey(AComponent->FName)] = AComponent;
 }
 
 void TComponent::Remove(TComponent* AComponent) {
-  auto it = std::find(components_.begin(), components_.end(), AComponent);
-  if (it != components_.end()) components_.erase(it);
+  // From the back: components leave last-made first when their owner goes.
+  auto it = std::find(components_.rbegin(), components_.rend(), AComponent);
+  if (it != components_.rend()) components_.erase(std::next(it).base());
+  if (!AComponent->FName.IsEmpty()) {
+    auto named = byName_.find(NameKey(AComponent->FName));
+    if (named != byName_.end() && named->second == AComponent) byName_.erase(named);
+  }
   AComponent->FOwner = nullptr;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 #include "SysUtils.hpp"
@@ -436,6 +438,8 @@ class TComponent : public TPersistent {
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   std::vector<TComponent*> components_;
+  // The named components among components_, by lower-case name.
+  std::unordered_map<std::string, TComponent*> byName_;
   std::vector<TComponent*> freeNotifies_;
   std::vector<std::pair<AnsiString, AnsiString>> eventNames_;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "TypInfo.hpp"
 
@@ -261,6 +262,11 @@ class Lexer {
 
 // ---------------------------------------------------------------------------
 // The parser.
+
+// Objects and values nest far less deeply than this in any real form; the limit keeps a
+// runaway text from exhausting the stack of the recursive reader.
+constexpr int kMaxNesting = 256;
+
 class Parser {
  public:
   explicit Parser(const std::string& text) : lex_(text) {}
@@ -284,7 +290,17 @@ class Parser {
     return lex_.Take().text;
   }
 
+  // Counts one level of nesting for as long as it lives.
+  struct Nest {
+    Parser& p;
+    Nest(Parser& parser, int line) : p(parser) {
+      if (++p.depth_ > kMaxNesting) Fail(line, "Nesting deeper than " + std::to_string(kMaxNesting) + " levels");
+    }
+    ~Nest() { --p.depth_; }
+  };
+
   ObjectNode ParseObject() {
+    Nest nest(*this, lex_.Line());
     ObjectNode node;
     node.line = lex_.Line();
     const Token& t = lex_.Peek();
@@ -324,6 +340,7 @@ class Parser {
   }
 
   Value ParseValue() {
+    Nest nest(*this, lex_.Line());
     Value v;
     v.line = lex_.Line();
     const Token& t = lex_.Peek();
@@ -408,6 +425,7 @@ class Parser {
   }
 
   Lexer lex_;
+  int depth_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -417,7 +435,11 @@ class Applier {
   explicit Applier(TComponent* Root) : root_(Root), rootClass_(Root->ClassType()) {}
 
   void Run(const ObjectNode& top) {
-    for (const TFieldInfo* f : rootClass_->AllFields()) RegisterClass(f->FieldClass());
+    // The root's fields by lower-case name, the class's own before its parents'.
+    for (const TFieldInfo* f : rootClass_->AllFields()) {
+      RegisterClass(f->FieldClass());
+      fields_.emplace(Lower(f->Name.str()), f);
+    }
     loaded_.push_back(root_);
     root_->SetLoadingState(true);
     root_->SetReadingState(true);
@@ -479,8 +501,9 @@ class Applier {
     c->SetReadingState(true);
     if (!node.name.empty()) {
       SetName(c, node.name, node.line);
-      if (const TFieldInfo* f = rootClass_->FindField(AnsiString(node.name)))
-        if (!f->Set(root_, c)) Fail(node.line, "Field " + node.name + " of " + rootClass_->ClassName.str() + " cannot hold a " + node.cls);
+      auto field = fields_.find(Lower(node.name));
+      if (field != fields_.end())
+        if (const TFieldInfo* f = field->second; !f->Set(root_, c)) Fail(node.line, "Field " + node.name + " of " + rootClass_->ClassName.str() + " cannot hold a " + node.cls);
     }
     c->SetParentComponent(parent);
     ApplyAll(c, c, node.props, "");
@@ -650,8 +673,14 @@ class Applier {
     return -1;
   }
 
+  static std::string Lower(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+  }
+
   TComponent* root_;
   TClassInfo* rootClass_;
+  std::unordered_map<std::string, const TFieldInfo*> fields_;
   std::vector<TComponent*> created_;
   std::vector<TComponent*> loaded_;
   std::vector<Fixup> fixups_;
@@ -696,6 +725,12 @@ class Writer {
   explicit Writer(TComponent* Root) : root_(Root) {}
 
   std::string Run() {
+    // Each component's placed components, in the root's order: one pass, so writing
+    // stays linear in the number of components.
+    for (int i = 0; i < root_->ComponentCount(); ++i) {
+      TComponent* child = root_->Components[i];
+      placed_[ParentOf(child)].push_back(child);
+    }
     WriteObject(root_, 0);
     return out_;
   }
@@ -716,10 +751,10 @@ class Writer {
   void WriteObject(TComponent* c, int indent) {
     Line(indent, "object " + (c->Name.IsEmpty() ? "" : c->Name.str() + ": ") + c->ClassName().str());
     WriteProps(c, c, "", indent + 2);
-    for (int i = 0; i < root_->ComponentCount(); ++i) {
-      TComponent* child = root_->Components[i];
-      if (child != c && ParentOf(child) == c) WriteObject(child, indent + 2);
-    }
+    auto it = placed_.find(c);
+    if (it != placed_.end())
+      for (TComponent* child : it->second)
+        if (child != c) WriteObject(child, indent + 2);
     Line(indent, "end");
   }
 
@@ -814,6 +849,7 @@ class Writer {
   }
 
   TComponent* root_;
+  std::unordered_map<TComponent*, std::vector<TComponent*>> placed_;
   std::string out_;
 };
 

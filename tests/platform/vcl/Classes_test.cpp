@@ -2,6 +2,7 @@
 // the registry and palette, and the lists.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Classes.hpp"
@@ -136,6 +137,57 @@ TEST_F(ComponentTest, NamesAreIdentifiersUniqueWithinTheOwner) {
   c->SetName("BSearch");
   EXPECT_THROW(owner.InsertComponent(c), EComponentError);
   EXPECT_EQ(c->Owner, &other);
+}
+
+// The owner finds a component by the name it has now, through every way a name or an
+// owner changes, and never by a name it gave up or after it left.
+TEST_F(ComponentTest, LookupFollowsRenamesAndMoves) {
+  struct Case {
+    const char* what;
+    std::function<void(TComponent& owner, TComponent& other, TComponent*& a)> change;
+    const char* found;    // the name the owner finds a by
+    const char* lost;     // names the owner no longer knows
+    bool ownedByOther;    // a went to the other owner
+  };
+  const Case cases[] = {
+      {"renamed", [](TComponent&, TComponent&, TComponent*& a) { a->SetName("bNew"); }, "BNEW", "bOld", false},
+      {"renamed in case only", [](TComponent&, TComponent&, TComponent*& a) { a->SetName("BOLD"); }, "bold", "", false},
+      {"name cleared", [](TComponent&, TComponent&, TComponent*& a) { a->SetName(""); }, nullptr, "bOld", false},
+      {"moved", [](TComponent&, TComponent& other, TComponent*& a) { other.InsertComponent(a); }, nullptr, "bOld", true},
+      {"removed", [](TComponent& owner, TComponent&, TComponent*& a) { owner.RemoveComponent(a); }, nullptr, "bOld", false},
+      {"freed", [](TComponent&, TComponent&, TComponent*& a) { delete a; a = nullptr; }, nullptr, "bOld", false},
+      {"freed, name taken again",
+       [](TComponent& owner, TComponent&, TComponent*& a) {
+         delete a;
+         a = new TOther(&owner);
+         a->SetName("bOld");
+       },
+       "bold", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TOther owner(nullptr), other(nullptr);
+    TComponent* a = new TOther(&owner);
+    a->SetName("bOld");
+    auto* b = new TOther(&owner);
+    b->SetName("bKeep");
+    c.change(owner, other, a);
+    if (c.found) {
+      EXPECT_EQ(owner.FindComponent(c.found), a);
+    }
+    if (*c.lost) {
+      EXPECT_EQ(owner.FindComponent(c.lost), nullptr);
+    }
+    EXPECT_EQ(owner.FindComponent("bkeep"), b);
+    if (c.ownedByOther) {
+      EXPECT_EQ(other.FindComponent("BOLD"), a);
+    }
+    if (!c.found) {
+      EXPECT_NO_THROW(b->SetName("bOld")) << "a name given up may be used again";
+      EXPECT_EQ(owner.FindComponent("BOLD"), b);
+    }
+    if (a && a->Owner == nullptr) delete a;
+  }
 }
 
 TEST_F(ComponentTest, DesignStateReachesOwnedComponentsAndNewOnes) {

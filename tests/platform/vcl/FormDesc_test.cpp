@@ -50,7 +50,11 @@ class TWidget : public TComponent {
   explicit TWidget(TComponent* AOwner) : TComponent(AOwner), Columns(TTestColumn::StaticClass(), this) {}
   TComponent* Parent = nullptr;
   void SetParentComponent(TComponent* Value) override { Parent = Value; }
-  TComponent* GetParentComponent() const override { return Parent; }
+  TComponent* GetParentComponent() const override {
+    ++parentQueries;
+    return Parent;
+  }
+  static inline long parentQueries = 0;
   bool HasParent() const override { return true; }
   void Loaded() override {
     Trace.push_back(Name.str() + ".Loaded");
@@ -159,6 +163,12 @@ const char* const FullForm =
     "  object wLoose: TWidget\r\n"
     "  end\r\n"
     "end\r\n";
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
 
 class FormDescTest : public ::testing::Test {
  protected:
@@ -289,6 +299,26 @@ TEST_F(FormDescTest, WritingLeavesOutDefaultsAndRoundTrips) {
   EXPECT_TRUE(a.OnCell);
 }
 
+// Writing asks each component for its place once, so a form's text costs time in
+// proportion to its components, not to their square.
+TEST_F(FormDescTest, WritingAsksEachComponentForItsPlaceOnce) {
+  const int n = 1000;
+  TTestForm form(nullptr);
+  auto* parent = new TWidget(&form);
+  parent->SetName("p");
+  for (int i = 0; i < n; ++i) {
+    auto* w = new TWidget(&form);
+    w->SetName(AnsiString("w" + std::to_string(i)));
+    w->Parent = i % 2 ? parent : nullptr;  // odd ones placed in p, even ones in the form
+  }
+  TWidget::parentQueries = 0;
+  std::string text = WriteForm(&form).str();
+  EXPECT_LE(TWidget::parentQueries, n + 1);
+  EXPECT_NE(text.find("\r\n    object w999: TWidget\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n  object w998: TWidget\r\n"), std::string::npos);
+  EXPECT_LT(text.find("object w1:"), text.find("object w3:"));
+}
+
 TEST_F(FormDescTest, FloatsAndOddTextsSurviveTheRoundTrip) {
   struct Case {
     double ratio;
@@ -337,6 +367,11 @@ TEST_F(FormDescTest, FaultyDescriptionsNameTheLineAndLeaveNothingBehind) {
       {head + "  end\nend\nend\n", 6, "End of text"},
       {head + "  end\n  object wOuter: TWidget\n  end\nend\n", 5, "wOuter"},
       {"object F: TOtherForm\nend\n", 1, "TOtherForm"},
+      // Runaway nesting is refused where it goes too deep, not followed until the
+      // stack runs out.
+      {head + "    Items.Strings = " + std::string(100000, '(') + "\n", 4, "Nesting"},
+      {head + "    Columns = <" + Repeat(" item Columns = <", 300) + "\n", 4, "Nesting"},
+      {head + Repeat("    object x: TWidget\n", 300), 3 + 255, "Nesting"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
