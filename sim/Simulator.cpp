@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -189,6 +190,9 @@ void TSimulator::Send(const std::vector<uint8_t>& Bytes, double Start) {
 }
 
 void TSimulator::Run() {
+  // Paced bytes leave on deadlines a millisecond apart: wake as close to them as the kernel
+  // allows instead of the default 50 us of timer slack.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::vector<uint8_t> in(4096);
   std::vector<std::vector<uint8_t>> replies;
   std::vector<TExchangeRecord> taken;

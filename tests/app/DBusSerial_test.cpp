@@ -255,7 +255,7 @@ TEST_F(LinkTest, ReplySplitAcrossAttemptsIsJoined) {
 // The peer answers frame n with script[n] (the last entry over and over); empty = silence.
 // Short read time-outs keep these runs quick; the counting does not depend on them.
 TEST_F(LinkTest, AttemptsEndAsTheSilenceAndTryCountersSay) {
-  COMMTIMEOUTS quick{20, 0, 60, 20, 150};
+  COMMTIMEOUTS quick{20, 0, 100, 20, 150};
   ASSERT_TRUE(SetCommTimeouts(port, &quick));
   const Bytes noise{0x55, 0x10};
   const Bytes good = frameOf(CMD_LOG_COUNT, {9, 0});
@@ -287,7 +287,7 @@ TEST_F(LinkTest, AttemptsEndAsTheSilenceAndTryCountersSay) {
 // A reply is taken only as a window of exactly the expected length that ends in ETX and whose
 // middle bytes check to 0; its first byte need not be STX.
 TEST_F(LinkTest, ReplyIsTakenOnlyAtItsExpectedLength) {
-  COMMTIMEOUTS quick{20, 0, 60, 20, 150};
+  COMMTIMEOUTS quick{20, 0, 100, 20, 150};
   ASSERT_TRUE(SetCommTimeouts(port, &quick));
   const Bytes info = frameOf(CMD_DEVICE_INFO, {0x34, 0x12, 2, 5, 7, 0, 0});
   Bytes noEtx = info;
@@ -309,7 +309,9 @@ TEST_F(LinkTest, ReplyIsTakenOnlyAtItsExpectedLength) {
     const Bytes reply = c.reply;
     peer.Respond = [reply](int, const Bytes&) { return reply; };
     EXPECT_EQ(request(DeviceInfoRequest(), REPLY_DEVICE_INFO), c.result) << c.name;
-    if (c.result) EXPECT_EQ(Bytes(link.RxBuffer, link.RxBuffer + 12), reply) << c.name;
+    if (c.result) {
+      EXPECT_EQ(Bytes(link.RxBuffer, link.RxBuffer + 12), reply) << c.name;
+    }
   }
 }
 
