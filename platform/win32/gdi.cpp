@@ -1398,6 +1398,8 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format) {
   TextStyle st{dc->bkMode == OPAQUE, dc->textColor, dc->bkColor, !(format & DT_NOCLIP),
                QRectF(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top)};
   static std::vector<int> xs, lineMarks;
+  // Marks and lines both run in text order: one pass over the marks serves every line.
+  size_t mi = 0;
   for (size_t li = 0; li < lines.size(); ++li) {
     const Line& l = lines[li];
     int x = rc->left;
@@ -1405,8 +1407,8 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT format) {
     else if (format & DT_RIGHT) x = rc->right - l.width;
     layoutRun(fc, str + l.start, l.len, x, x, tabW, &xs);
     lineMarks.clear();
-    for (int m : marks)
-      if (m >= l.start && m < l.start + l.len) lineMarks.push_back(m - l.start);
+    while (mi < marks.size() && marks[mi] < l.start) ++mi;
+    for (size_t k = mi; k < marks.size() && marks[k] < l.start + l.len; ++k) lineMarks.push_back(marks[k] - l.start);
     drawRun(dc, fo, fc, str + l.start, l.len, xs, top + static_cast<int>(li) * lh, st, &lineMarks);
   }
   return result;

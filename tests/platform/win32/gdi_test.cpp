@@ -3,10 +3,12 @@
 
 #include <QElapsedTimer>
 #include <QRect>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gdi_qt.h"
 #include "windows.h"
@@ -468,6 +470,53 @@ TEST_F(GdiText, PrefixesUnderlineAndDoubleAmpersand) {
   const QRect plain = Inked();
   EXPECT_GT(underlined.bottom(), plain.bottom());
   EXPECT_LE(underlined.bottom(), tm.tmHeight);
+}
+
+// On text of several lines each mark underlines its own character on its own line: the
+// picture differs from the unmarked text only under the marked characters.
+TEST_F(GdiText, PrefixesUnderlineOnTheirOwnLines) {
+  struct Mark {
+    int line;
+    const char* before;  // the line's text before the marked character
+    const char* upTo;    // ... and with it
+  };
+  struct Case {
+    const char* text;
+    const char* plain;
+    std::vector<Mark> marks;
+  };
+  const Case cases[] = {
+      {"&ab\ncd&e", "ab\ncde", {{0, "", "a"}, {1, "cd", "cde"}}},
+      {"a&b\ncd\n&ef", "ab\ncd\nef", {{0, "a", "ab"}, {2, "", "e"}}},
+      {"x\n\n&&y&z", "x\n\n&yz", {{2, "&y", "&yz"}}},
+  };
+  SetBkMode(dc, TRANSPARENT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RECT box{0, 0, 64, 48};
+    Clear(kWhite);
+    DrawTextA(dc, c.plain, -1, &box, DT_NOPREFIX);
+    const QImage plain = win32::BitmapImage(bitmap)->copy();
+    Clear(kWhite);
+    DrawTextA(dc, c.text, -1, &box, 0);
+    const QImage* marked = win32::BitmapImage(bitmap);
+    std::vector<QRect> diff(3);  // three lines fit the surface
+    for (int y = 0; y < 3 * lineHeight && y < plain.height(); ++y)
+      for (int x = 0; x < plain.width(); ++x)
+        if (plain.pixel(x, y) != marked->pixel(x, y)) diff[static_cast<size_t>(y / lineHeight)] |= QRect(x, y, 1, 1);
+    for (int line = 0; line < 3; ++line) {
+      SCOPED_TRACE(line);
+      const QRect& d = diff[static_cast<size_t>(line)];
+      auto m = std::find_if(c.marks.begin(), c.marks.end(), [&](const Mark& k) { return k.line == line; });
+      if (m == c.marks.end()) {
+        EXPECT_TRUE(d.isEmpty());
+        continue;
+      }
+      ASSERT_FALSE(d.isEmpty());
+      EXPECT_GE(d.left(), Width(m->before));
+      EXPECT_LT(d.right(), Width(m->upTo));
+    }
+  }
 }
 
 TEST_F(GdiText, AlignmentAndClipping) {
