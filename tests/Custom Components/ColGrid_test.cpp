@@ -100,17 +100,17 @@ struct TextMetrics {
   Box ink;
   int width = 0, lineHeight = 0;
 };
-TextMetrics Measure(TFont* font, const char* text) {
+TextMetrics Measure(TFont* font, const char* text, UINT extraFormat = 0) {
   Surface s(200, 100);
   HGDIOBJ old = SelectObject(s.dc, font->Handle());
   SetBkMode(s.dc, TRANSPARENT);
   SetTextColor(s.dc, 0);
   RECT calc{0, 0, 200, 100};
   TextMetrics m;
-  m.lineHeight = DrawTextA(s.dc, text, -1, &calc, DT_WORDBREAK | DT_EXPANDTABS | DT_CALCRECT);
+  m.lineHeight = DrawTextA(s.dc, text, -1, &calc, DT_WORDBREAK | DT_EXPANDTABS | DT_CALCRECT | extraFormat);
   m.width = calc.right;
   RECT draw{0, 0, 200, 100};
-  DrawTextA(s.dc, text, -1, &draw, DT_WORDBREAK | DT_EXPANDTABS);
+  DrawTextA(s.dc, text, -1, &draw, DT_WORDBREAK | DT_EXPANDTABS | extraFormat);
   SelectObject(s.dc, old);
   m.ink = Ink(s, TRect(0, 0, 200, 100), 0);
   return m;
@@ -546,6 +546,35 @@ TEST_F(GridTest, LinesTakeTheirColoursAndSpacing) {
     EXPECT_EQ(red.t, rc.Top + 2 + first.ink.t);
     EXPECT_EQ(black.t, rc.Top + 2 + offset + second.ink.t);
     EXPECT_EQ(black.l, rc.Left + 2 + second.ink.l);
+  }
+}
+
+// An ampersand is a prefix: it underlines the next character, and a doubled one shows one.
+TEST_F(GridTest, AmpersandsInATextArePrefixes) {
+  const struct {
+    const char* text;
+    const char* shown;  // the characters that appear
+    bool underlined;
+  } cases[] = {{"W&&W", "W&W", false}, {"W&W", "WW", true}, {"WW", "WW", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TColGrid* g = NewGrid(3, 3);
+    g->GetCell(1, 1)->SetText(c.text);
+    Surface s;
+    const TRect rc(10, 10, 110, 60);
+    PaintCell(g, s, 1, 1, rc);
+    const Box ink = Ink(s, rc, kBlack);
+    const TextMetrics plain = Measure(g->Font, c.shown, DT_NOPREFIX);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_EQ(ink.l, rc.Left + 2 + plain.ink.l);
+    if (c.underlined) {  // the underline runs under the whole advance of the character
+      EXPECT_GE(ink.r, rc.Left + 2 + plain.ink.r);
+      EXPECT_LT(ink.r, rc.Left + 2 + plain.width);
+      EXPECT_GT(ink.b, rc.Top + 2 + plain.ink.b);
+    } else {
+      EXPECT_EQ(ink.r, rc.Left + 2 + plain.ink.r);
+      EXPECT_EQ(ink.b, rc.Top + 2 + plain.ink.b);
+    }
   }
 }
 
