@@ -822,6 +822,10 @@ class Writer {
         case pkBinary: {
           static const char hex[] = "0123456789ABCDEF";
           std::string bytes = p->GetBin(obj);
+          if (bytes.empty()) {  // stored though empty (a Stored rule says so)
+            Line(indent, name + " = {}");
+            break;
+          }
           Line(indent, name + " = {");
           for (size_t i = 0; i < bytes.size(); i += 32) {
             std::string row;

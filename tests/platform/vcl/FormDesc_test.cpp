@@ -319,6 +319,31 @@ TEST_F(FormDescTest, WritingAsksEachComponentForItsPlaceOnce) {
   EXPECT_LT(text.find("object w1:"), text.find("object w3:"));
 }
 
+// Binary data that a Stored rule keeps even when empty.
+class TBlob : public TComponent {
+  CLASS_INFO(TBlob, TComponent)
+ public:
+  using TComponent::TComponent;
+  std::string Data;
+};
+PUBLISHED(TBlob) { published.Binary("Data", &TBlob::Data, &TBlob::Data).Stored(true); }
+
+TEST_F(FormDescTest, BinaryDataOfAnyLengthSurvivesTheRoundTrip) {
+  RegisterClass(TBlob::StaticClass());
+  for (size_t n : {size_t(0), size_t(1), size_t(32), size_t(33)}) {
+    SCOPED_TRACE(n);
+    TTestForm form(nullptr);
+    auto* b = new TBlob(&form);
+    b->SetName("b");
+    for (size_t i = 0; i < n; ++i) b->Data += static_cast<char>(i * 7);
+    std::string text = WriteForm(&form).str();
+    SCOPED_TRACE(text);
+    TTestForm back(nullptr);
+    ASSERT_NO_THROW(ReadForm(&back, AnsiString(text)));
+    EXPECT_EQ(static_cast<TBlob*>(back.FindComponent("b"))->Data, b->Data);
+  }
+}
+
 TEST_F(FormDescTest, FloatsAndOddTextsSurviveTheRoundTrip) {
   struct Case {
     double ratio;
