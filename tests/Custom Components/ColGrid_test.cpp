@@ -549,6 +549,38 @@ TEST_F(GridTest, LinesTakeTheirColoursAndSpacing) {
   }
 }
 
+// Later lines take the colour of the cell's grid font (the fixed font in fixed cells) while
+// the cell font follows its colour, else the cell font's own colour.
+TEST_F(GridTest, LaterLinesTakeTheGridFontOrTheCellFontColour) {
+  const struct {
+    const char* name;
+    bool fixed;
+    bool ownFontColour;  // the cell font is made red
+    COLORREF later;
+  } cases[] = {{"following cell", false, false, kGreen},
+               {"own font colour", false, true, kRed},
+               {"fixed cell", true, false, ColorToRGB(clMaroon)},
+               {"fixed cell, own colour", true, true, kRed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TColGrid* g = NewGrid(3, 3, 1, 1);
+    g->Font->SetColor(clLime);
+    g->FixedFont->SetColor(clMaroon);
+    TColGrid::TCell* cell = c.fixed ? g->GetCell(0, 1) : g->GetCell(1, 1);
+    if (c.ownFontColour) cell->Font->SetColor(clRed);
+    cell->SetTextColor(clBlue);
+    cell->SetText("ab\ncd");
+    Surface s;
+    const TRect rc(10, 10, 110, 90);
+    PaintCell(g, s, cell->Col, cell->Row, rc, c.fixed ? TGridDrawState{gdFixed} : TGridDrawState{});
+    const int lh = Measure(g->Font, "ab").lineHeight;
+    const TRect firstLine(rc.Left, rc.Top, rc.Right, rc.Top + 2 + lh), secondLine(rc.Left, rc.Top + 2 + lh, rc.Right, rc.Bottom);
+    EXPECT_FALSE(Ink(s, firstLine, kBlue).Empty());
+    EXPECT_FALSE(Ink(s, secondLine, c.later).Empty());
+    EXPECT_TRUE(Ink(s, secondLine, kBlue).Empty());
+  }
+}
+
 // An ampersand is a prefix: it underlines the next character, and a doubled one shows one.
 TEST_F(GridTest, AmpersandsInATextArePrefixes) {
   const struct {
