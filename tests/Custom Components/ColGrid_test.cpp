@@ -413,6 +413,29 @@ TEST_F(GridTest, PublishedPropertiesKeepTheirOrderAndDeclaredDefaults) {
   EXPECT_TRUE(stored("HideSelection"));
 }
 
+TEST_F(GridTest, GridSettersStoreTheirValuesAsGiven) {
+  TColGrid* g = NewGrid(3, 3, 1, 1);
+  TCustomGrid* base = g;
+  EXPECT_TRUE(base->DefaultDrawing);  // copied at construction
+  g->SetDefDraw(false);
+  EXPECT_FALSE(g->DefaultDrawing);
+  EXPECT_FALSE(base->DefaultDrawing);
+  TFont heading;
+  heading.SetName("Heading Face");
+  g->SetFixedFont(&heading);
+  EXPECT_EQ(g->FixedFont->GetName(), "Heading Face");
+  EXPECT_NE(g->FixedFont, &heading);
+  EXPECT_EQ(g->GetCell(2, 0)->Font->GetName(), "Heading Face");
+  EXPECT_NE(g->GetCell(2, 2)->Font->GetName(), "Heading Face");
+  // Nothing is validated.
+  g->SetMargin(-3);
+  g->SetLineSpace(-0.5);
+  g->SetWordWrap(true);
+  EXPECT_EQ(g->Margin, -3);
+  EXPECT_DOUBLE_EQ(g->LineSpacing, -0.5);
+  EXPECT_TRUE(g->WordWrap);
+}
+
 TEST_F(GridTest, AGridReadFromADescriptionHasRecordsForItsSize) {
   Colgrid::Register();
   TForm root(nullptr);
