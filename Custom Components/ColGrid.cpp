@@ -65,8 +65,16 @@ bool ReadInt(std::FILE* f, uint64_t& Left, int32_t& v) {
   return true;
 }
 
-const std::vector<AnsiString> kAlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
-const std::vector<AnsiString> kVAlignmentNames = {"tvTop", "tvCenter", "tvBottom"};
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kAlignmentNames() {
+  static const std::vector<AnsiString> names = {"taLeftJustify", "taRightJustify", "taCenter"};
+  return names;
+}
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kVAlignmentNames() {
+  static const std::vector<AnsiString> names = {"tvTop", "tvCenter", "tvBottom"};
+  return names;
+}
 }  // namespace
 
 // ---- Published properties ---------------------------------------------------------------
@@ -74,9 +82,9 @@ const std::vector<AnsiString> kVAlignmentNames = {"tvTop", "tvCenter", "tvBottom
 PUBLISHED(TColGrid) {
   published
       .Enum("Alignment", [](TColGrid* g) { return g->FAlignment; }, &TColGrid::SetAlign, taLeftJustify,
-            kAlignmentNames)
+            kAlignmentNames())
       .Enum("VAlignment", [](TColGrid* g) { return g->FVAlignment; }, &TColGrid::SetVAlign, tvTop,
-            kVAlignmentNames)
+            kVAlignmentNames())
       .Bool("HiliteSelection", &TColGrid::HiliteSelection, &TColGrid::HiliteSelection, true)
       .Bool("HideSelection", &TColGrid::HideSelection, &TColGrid::HideSelection, true)
       .Bool("AutoRowHeight", [](TColGrid* g) { return g->FAutoRowHeight; }, &TColGrid::SetAutoRow, false)

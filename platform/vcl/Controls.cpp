@@ -395,9 +395,21 @@ void TSizeConstraints::Assign(TPersistent* Source) {
 
 // ---- TControl -----------------------------------------------------------------------------
 namespace {
-const std::vector<AnsiString> kAlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
-const std::vector<AnsiString> kAnchorNames = {"akLeft", "akTop", "akRight", "akBottom"};
-const std::vector<AnsiString> kDragModeNames = {"dmManual", "dmAutomatic"};
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kAlignNames() {
+  static const std::vector<AnsiString> names = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+  return names;
+}
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kAnchorNames() {
+  static const std::vector<AnsiString> names = {"akLeft", "akTop", "akRight", "akBottom"};
+  return names;
+}
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kDragModeNames() {
+  static const std::vector<AnsiString> names = {"dmManual", "dmAutomatic"};
+  return names;
+}
 }  // namespace
 
 namespace {
@@ -423,8 +435,8 @@ PUBLISHED(TControl) {
       .Ident("Cursor", "TCursor", &TControl::FCursor, &TControl::SetCursor, crDefault)
       .String("Hint", &TControl::FHint, &TControl::SetHint)
       .Int("HelpContext", &TControl::HelpContext, &TControl::HelpContext, 0)
-      .Enum("Align", &TControl::FAlign, &TControl::SetAlign, alNone, kAlignNames).Hidden()
-      .SetOf("Anchors", &TControl::FAnchors, &TControl::SetAnchors, TAnchors{akLeft, akTop}, kAnchorNames).Hidden()
+      .Enum("Align", &TControl::FAlign, &TControl::SetAlign, alNone, kAlignNames()).Hidden()
+      .SetOf("Anchors", &TControl::FAnchors, &TControl::SetAnchors, TAnchors{akLeft, akTop}, kAnchorNames()).Hidden()
       .Object("Constraints", &TControl::Constraints).Hidden()
       .String("Caption", &TControl::GetText, &TControl::SetText).Hidden()
       .Ident("Color", "TColor", &TControl::FColor, &TControl::SetColor, clWindow).Hidden()
@@ -443,7 +455,7 @@ PUBLISHED(TControl) {
       .Event("OnResize", &TControl::OnResize).Hidden()
       .Bool("AutoSize", &TControl::AutoSize, &TControl::AutoSize, false).Hidden()
       .Ident("DragCursor", "TCursor", &TControl::DragCursor, &TControl::DragCursor, crDrag).Hidden()
-      .Enum("DragMode", &TControl::DragMode, &TControl::DragMode, dmManual, kDragModeNames).Hidden()
+      .Enum("DragMode", &TControl::DragMode, &TControl::DragMode, dmManual, kDragModeNames()).Hidden()
       .Bool("ParentShowHint", &TControl::ParentShowHint, &TControl::ParentShowHint, true).Hidden()
       .Event("OnDragDrop", &TControl::OnDragDrop).Hidden()
       .Event("OnDragOver", &TControl::OnDragOver).Hidden()

@@ -104,12 +104,32 @@ AnsiString DefaultTitle() {
 
 // ---- TCustomForm ----------------------------------------------------------------------------
 namespace {
-const std::vector<AnsiString> kBorderStyleNames = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
-const std::vector<AnsiString> kBorderIconNames = {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"};
-const std::vector<AnsiString> kPositionNames = {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kBorderStyleNames() {
+  static const std::vector<AnsiString> names = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+  return names;
+}
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kBorderIconNames() {
+  static const std::vector<AnsiString> names = {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"};
+  return names;
+}
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kPositionNames() {
+  static const std::vector<AnsiString> names = {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
                                                 "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"};
-const std::vector<AnsiString> kWindowStateNames = {"wsNormal", "wsMinimized", "wsMaximized"};
-const std::vector<AnsiString> kFormStyleNames = {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
+  return names;
+}
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kWindowStateNames() {
+  static const std::vector<AnsiString> names = {"wsNormal", "wsMinimized", "wsMaximized"};
+  return names;
+}
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& kFormStyleNames() {
+  static const std::vector<AnsiString> names = {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
+  return names;
+}
 }  // namespace
 
 PUBLISHED(TCustomForm) {
@@ -125,12 +145,12 @@ PUBLISHED(TCustomForm) {
       .Stored(false)
       .Int("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
       .Stored(false)
-      .Enum("BorderStyle", &TCustomForm::FBorderStyle, &TCustomForm::SetBorderStyle, bsSizeable, kBorderStyleNames)
+      .Enum("BorderStyle", &TCustomForm::FBorderStyle, &TCustomForm::SetBorderStyle, bsSizeable, kBorderStyleNames())
       .SetOf("BorderIcons", &TCustomForm::FBorderIcons, &TCustomForm::SetBorderIcons,
-             TBorderIcons{biSystemMenu, biMinimize, biMaximize}, kBorderIconNames)
-      .Enum("Position", &TCustomForm::FPosition, &TCustomForm::SetPosition, poDesigned, kPositionNames)
-      .Enum("WindowState", &TCustomForm::FWindowState, &TCustomForm::SetWindowState, wsNormal, kWindowStateNames)
-      .Enum("FormStyle", &TCustomForm::FFormStyle, &TCustomForm::SetFormStyle, fsNormal, kFormStyleNames)
+             TBorderIcons{biSystemMenu, biMinimize, biMaximize}, kBorderIconNames())
+      .Enum("Position", &TCustomForm::FPosition, &TCustomForm::SetPosition, poDesigned, kPositionNames())
+      .Enum("WindowState", &TCustomForm::FWindowState, &TCustomForm::SetWindowState, wsNormal, kWindowStateNames())
+      .Enum("FormStyle", &TCustomForm::FFormStyle, &TCustomForm::SetFormStyle, fsNormal, kFormStyleNames())
       .Bool("KeyPreview", &TCustomForm::FKeyPreview, &TCustomForm::SetKeyPreview, false)
       .Component("Menu", &TCustomForm::FMenu, &TCustomForm::SetMenu)
       .Int("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::PixelsPerInch)

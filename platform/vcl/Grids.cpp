@@ -145,7 +145,8 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
   FRowHeights.assign(static_cast<size_t>(FRowCount), FDefaultRowHeight);
 }
 
-TCustomGrid::~TCustomGrid() = default;
+// The native widgets go while the grid is whole: their signals still reach its members.
+TCustomGrid::~TCustomGrid() { DestroyNative(); }
 
 void TCustomGrid::SetColCount(int Value) {
   Value = std::max(1, Value);
@@ -1025,10 +1026,14 @@ void TCustomGrid::UpdateScrollBars() {
 
 // ---- TDrawGrid --------------------------------------------------------------------------
 
-static const std::vector<AnsiString> kOptionNames = {
+// Built on first use: classes register their tables while the program starts.
+static const std::vector<AnsiString>& kOptionNames() {
+  static const std::vector<AnsiString> names = {
     "goFixedVertLine", "goFixedHorzLine", "goVertLine",  "goHorzLine",    "goRangeSelect",
     "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving",   "goColMoving",
     "goEditing",       "goTabs",          "goRowSelect", "goAlwaysShowEditor", "goThumbTracking"};
+  return names;
+}
 
 PUBLISHED(TDrawGrid) {
   for (const char* name : {"Color", "Font", "ParentColor", "ParentFont", "ShowHint", "TabOrder", "OnClick",
@@ -1048,7 +1053,7 @@ PUBLISHED(TDrawGrid) {
       .Int("FixedRows", [](TDrawGrid* g) { return g->FixedRows; }, &TDrawGrid::SetFixedRows, 1)
       .Int("GridLineWidth", [](TDrawGrid* g) { return g->GridLineWidth; }, &TDrawGrid::SetGridLineWidth, 1)
       .SetOf("Options", [](TDrawGrid* g) { return g->Options; }, &TDrawGrid::SetOptions,
-             TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect}, kOptionNames)
+             TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect}, kOptionNames())
       .Enum("ScrollBars", [](TDrawGrid* g) { return g->ScrollBars; }, &TDrawGrid::SetScrollBars, ssBoth,
             {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})
       .Bool("TabStop", [](TDrawGrid* g) { return g->TabStop; }, &TDrawGrid::SetTabStop, true)

@@ -397,7 +397,7 @@ TEST_F(ValEditTest, LoadsInStoredOrderAndRoundsAgainOnceLoaded) {
 TEST_F(ValEditTest, InheritedSettingsLoadAndStoreAgainstTheirDefaults) {
   const char* settings[] = {"Ctl3D = False",      "ParentCtl3D = False", "DragCursor = 5",
                             "ParentShowHint = False", "AutoSelect = False", "TabStop = False",
-                            "ReadOnly = True"};
+                            "ReadOnly = True",    "DragMode = dmAutomatic"};
   std::string text = "object ValForm: TValForm\n  object Limit: TValEdit\n";
   for (const char* s : settings) text += std::string("    ") + s + "\n";
   text += "  end\n  object Plain: TValEdit\n  end\nend\n";
