@@ -395,6 +395,25 @@ void TSizeConstraints::Assign(TPersistent* Source) {
 
 // ---- TControl -----------------------------------------------------------------------------
 namespace {
+// Form descriptions may name cursors (Cursor = crHandPoint); the table is there before any
+// form is read.
+const bool kCursorIdentsRegistered = [] {
+  RegisterIntegerIdents("TCursor", {{crDefault, "crDefault"},     {crNone, "crNone"},
+                                    {crArrow, "crArrow"},         {crCross, "crCross"},
+                                    {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"},
+                                    {crSizeNS, "crSizeNS"},       {crSizeNWSE, "crSizeNWSE"},
+                                    {crSizeWE, "crSizeWE"},       {crUpArrow, "crUpArrow"},
+                                    {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
+                                    {crNoDrop, "crNoDrop"},       {crHSplit, "crHSplit"},
+                                    {crVSplit, "crVSplit"},       {crMultiDrag, "crMultiDrag"},
+                                    {crSQLWait, "crSQLWait"},     {crNo, "crNo"},
+                                    {crAppStart, "crAppStart"},   {crHelp, "crHelp"},
+                                    {crHandPoint, "crHandPoint"}, {crSizeAll, "crSizeAll"}});
+  return true;
+}();
+}  // namespace
+
+namespace {
 // Built on first use: classes register their tables while the program starts.
 const std::vector<AnsiString>& kAlignNames() {
   static const std::vector<AnsiString> names = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
@@ -434,7 +453,7 @@ PUBLISHED(TControl) {
       .Int("Height", &TControl::FHeight, &TControl::SetHeight)
       .Ident("Cursor", "TCursor", &TControl::FCursor, &TControl::SetCursor, crDefault)
       .String("Hint", &TControl::FHint, &TControl::SetHint)
-      .Int("HelpContext", &TControl::HelpContext, &TControl::HelpContext, 0)
+      .Int("HelpContext", &TControl::HelpContext, &TControl::HelpContext, 0).Hidden()
       .Enum("Align", &TControl::FAlign, &TControl::SetAlign, alNone, kAlignNames()).Hidden()
       .SetOf("Anchors", &TControl::FAnchors, &TControl::SetAnchors, TAnchors{akLeft, akTop}, kAnchorNames()).Hidden()
       .Object("Constraints", &TControl::Constraints).Hidden()
@@ -911,7 +930,9 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 // ---- TWinControl --------------------------------------------------------------------------
 PUBLISHED(TWinControl) {
-  published.Int("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder, -1).Hidden()
+  // Every window control publishes its help topic; graphic controls keep it unpublished.
+  published.Publish("HelpContext")
+      .Int("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder, -1).Hidden()
       .Bool("TabStop", &TWinControl::FTabStop, &TWinControl::SetTabStop, false).Hidden()
       .Event("OnEnter", &TWinControl::OnEnter).Hidden()
       .Event("OnExit", &TWinControl::OnExit).Hidden()

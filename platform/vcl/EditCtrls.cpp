@@ -58,7 +58,8 @@ AnsiString ToCrLf(const AnsiString& s) {
 
 // The edit's properties, declared here and published by each descendant that shows them.
 PUBLISHED(TCustomEdit) {
-  published
+  // On by default for edits (kept and stored; the height is not adjusted from it).
+  published.Bool("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::AutoSize, true).Hidden()
       .Bool("AutoSelect", &TCustomEdit::GetAutoSelect, &TCustomEdit::SetAutoSelect, true).Hidden()
       .Enum("BorderStyle", &TCustomEdit::GetBorderStyle, &TCustomEdit::SetBorderStyle, bsSingle,
             {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}).Hidden()
@@ -74,6 +75,7 @@ PUBLISHED(TCustomEdit) {
 }
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
+  AutoSize = true;
   FTabStop = true;
   FColor = clWindow;
   FWidth = 121;

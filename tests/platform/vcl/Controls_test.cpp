@@ -483,3 +483,38 @@ TEST_F(ControlsTest, FontAndColourFollowTheParentUntilSetOwnValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cursors are named in form descriptions; window controls publish their help topic and
+// graphic controls do not.
+TEST_F(ControlsTest, CursorNamesAndHelpTopicInFormDescriptions) {
+  struct Case {
+    const char* text;
+    TCursor cursor;
+  };
+  const Case cases[] = {{"crHandPoint", crHandPoint}, {"crHourGlass", crHourGlass}, {"crSizeAll", crSizeAll},
+                        {"crCross", crCross},         {"crNone", crNone},           {"-3", crCross}};
+  for (const Case& c : cases) {
+    std::string text = kForm;
+    text.replace(text.find("    Color = clBlue\n"), 0, std::string("    Cursor = ") + c.text + "\n");
+    TBoxForm form(nullptr, text.c_str());
+    EXPECT_EQ(form.Inner->Cursor, c.cursor) << c.text;
+    std::string out = WriteForm(&form).str();
+    AnsiString name;
+    ASSERT_TRUE(IntToIdent("TCursor", c.cursor, name)) << c.text;
+    const std::string line = "Cursor = " + name.str();
+    const size_t at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << c.text;
+    EXPECT_TRUE(out[at + line.size()] == '\r' || out[at + line.size()] == '\n') << c.text;
+  }
+  auto published = [](const TClassInfo* info, const char* name) {
+    const TPropInfo* p = info->FindProp(name);
+    return p && p->Published;
+  };
+  EXPECT_TRUE(published(TBox::StaticClass(), "HelpContext"));
+  EXPECT_FALSE(published(TBar::StaticClass(), "HelpContext"));
+  EXPECT_TRUE(published(TBar::StaticClass(), "Cursor"));
+}
+
+}  // namespace
