@@ -459,7 +459,10 @@ PUBLISHED(TControl) {
       .Object("Constraints", &TControl::Constraints).Hidden()
       .String("Caption", &TControl::GetText, &TControl::SetText).Hidden()
       .Ident("Color", "TColor", &TControl::FColor, &TControl::SetColor, clWindow).Hidden()
+      // A colour or font taken from the parent is not the control's own: not stored.
+      .Stored([](TControl* c) { return !c->FParentColor && c->FColor != clWindow; })
       .Object("Font", &TControl::Font).Hidden()
+      .Stored([](TControl* c) { return !c->FParentFont; })
       .Bool("ParentColor", &TControl::FParentColor, &TControl::SetParentColor, false).Hidden()
       .Bool("ParentFont", &TControl::FParentFont, &TControl::SetParentFont, true).Hidden()
       .Bool("ShowHint", &TControl::FShowHint, &TControl::SetShowHint, false).Hidden()

@@ -13,6 +13,7 @@
 #include "Controls.hpp"
 #include "ControlsQt.h"
 #include "FormDesc.hpp"
+#include "ExtCtrls.hpp"
 #include "Forms.hpp"
 #include "Graphics.hpp"
 #include "TypInfo.hpp"
@@ -515,6 +516,34 @@ TEST_F(ControlsTest, CursorNamesAndHelpTopicInFormDescriptions) {
   EXPECT_TRUE(published(TBox::StaticClass(), "HelpContext"));
   EXPECT_FALSE(published(TBar::StaticClass(), "HelpContext"));
   EXPECT_TRUE(published(TBar::StaticClass(), "Cursor"));
+}
+
+}  // namespace
+
+namespace {
+
+// A colour or font that follows the parent is not the control's own and is not written.
+TEST_F(ControlsTest, ParentColourAndFontAreNotStored) {
+  TBoxForm form(nullptr, kForm);
+  auto* panel = new TPanel(&form);
+  panel->SetName("Plain");
+  panel->SetParent(&form);
+  panel->SetParentColor(true);
+  auto written = [&](const char* what) {
+    const std::string out = WriteForm(&form).str();
+    const size_t start = out.find("object Plain"), end = out.find("end", start);
+    return out.substr(start, end - start).find(what) != std::string::npos;
+  };
+  EXPECT_FALSE(written("Font."));
+  EXPECT_FALSE(written(" Color ="));
+  panel->Font->Color = clRed;  // an own font from now on
+  panel->SetColor(clYellow);   // and an own colour
+  EXPECT_TRUE(written("Font.Color = clRed"));
+  EXPECT_TRUE(written(" Color = clYellow"));
+  panel->SetParentFont(true);
+  panel->SetParentColor(true);
+  EXPECT_FALSE(written("Font."));
+  EXPECT_FALSE(written(" Color ="));
 }
 
 }  // namespace
