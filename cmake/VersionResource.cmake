@@ -86,13 +86,13 @@ namespace {
 namespace vr = win32::version_resource;
 constexpr vr::Entry kStrings[] = {
 ${entries}};
-constexpr vr::Spec kSpec{{${file_words}}, {${product_words}}, ${ARG_LANGUAGE}, ${ARG_CODEPAGE},
+constexpr vr::VersionInfo kInfo{{${file_words}}, {${product_words}}, ${ARG_LANGUAGE}, ${ARG_CODEPAGE},
                          kStrings, sizeof(kStrings) / sizeof(kStrings[0])};
-constexpr std::size_t kSize = vr::BlobSize(kSpec);
+constexpr std::size_t kSize = vr::BlobSize(kInfo);
 }  // namespace
 
 extern \"C\" __attribute__((used, section(\".kelo_version\"), aligned(4)))
-const std::array<unsigned char, kSize> kelo_version_resource = vr::Blob<kSize>(kSpec);
+const std::array<unsigned char, kSize> kelo_version_resource = vr::Blob<kSize>(kInfo);
 ")
   # Rewritten only when it changes, so a configure run does not relink the program.
   set(old "")

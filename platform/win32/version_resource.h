@@ -20,7 +20,7 @@ struct Entry {
   std::string_view value;  // UTF-8; stored in Windows-1252 (Latin-1 letters kept, others '?')
 };
 
-struct Spec {
+struct VersionInfo {
   uint16_t file[4];
   uint16_t product[4];
   uint16_t language;
@@ -97,7 +97,7 @@ constexpr std::size_t WriteAnsi(Writer* w, std::string_view s) {
   return n;
 }
 
-constexpr void Write(Writer& w, const Spec& s) {
+constexpr void Write(Writer& w, const VersionInfo& s) {
   std::size_t root = w.Begin("VS_VERSION_INFO", 13 * 4);
   w.Dword(0xFEEF04BD);                                   // signature
   w.Dword(0x00010000);                                   // structure version
@@ -138,14 +138,14 @@ constexpr void Write(Writer& w, const Spec& s) {
   w.End(root);
 }
 
-constexpr std::size_t BlobSize(const Spec& s) {
+constexpr std::size_t BlobSize(const VersionInfo& s) {
   Writer w(nullptr);
   Write(w, s);
   return w.Pos();
 }
 
 template <std::size_t N>
-constexpr std::array<unsigned char, N> Blob(const Spec& s) {
+constexpr std::array<unsigned char, N> Blob(const VersionInfo& s) {
   std::array<unsigned char, N> a{};
   Writer w(a.data());
   Write(w, s);
