@@ -75,6 +75,14 @@ void BM_DrawCells(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCells)->Unit(benchmark::kMillisecond);
 
+// The grid's own paint pass into its back buffer, the part of a screen update that the
+// grid does (the desktop then shows the buffer); no copy into a separate bitmap.
+void BM_RepaintBackBuffer(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) f.grid->Repaint();
+}
+BENCHMARK(BM_RepaintBackBuffer)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
