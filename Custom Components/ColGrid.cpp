@@ -66,11 +66,6 @@ bool ReadInt(std::FILE* f, uint64_t& Left, int32_t& v) {
 }
 
 // Built on first use: classes register their tables while the program starts.
-const std::vector<AnsiString>& kAlignmentNames() {
-  static const std::vector<AnsiString> names = {"taLeftJustify", "taRightJustify", "taCenter"};
-  return names;
-}
-// Built on first use: classes register their tables while the program starts.
 const std::vector<AnsiString>& kVAlignmentNames() {
   static const std::vector<AnsiString> names = {"tvTop", "tvCenter", "tvBottom"};
   return names;
@@ -82,7 +77,7 @@ const std::vector<AnsiString>& kVAlignmentNames() {
 PUBLISHED(TColGrid) {
   published
       .Enum("Alignment", [](TColGrid* g) { return g->FAlignment; }, &TColGrid::SetAlign, taLeftJustify,
-            kAlignmentNames())
+            AlignmentNames())
       .Enum("VAlignment", [](TColGrid* g) { return g->FVAlignment; }, &TColGrid::SetVAlign, tvTop,
             kVAlignmentNames())
       .Bool("HiliteSelection", &TColGrid::HiliteSelection, &TColGrid::HiliteSelection, true)

@@ -865,3 +865,9 @@ std::vector<TClassInfo*> PaletteClasses(const AnsiString& Page) {
     if (p.first == Page) return p.second;
   return {};
 }
+
+// Made on first use: property tables are built while units are still being initialised.
+const std::vector<AnsiString>& AlignmentNames() {
+  static const std::vector<AnsiString> names = {"taLeftJustify", "taRightJustify", "taCenter"};
+  return names;
+}

@@ -63,6 +63,8 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Horizontal alignment of text in labels, edits, list columns and grid cells (one byte).
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+// Its names in form descriptions ("taLeftJustify" ...), in value order.
+const std::vector<AnsiString>& AlignmentNames();
 
 template <class O, class C, class R, class... A>
 std::function<R(A...)> MakeEvent(O* Obj, R (C::*Method)(A...)) {

@@ -13,12 +13,6 @@
 #include "TypInfo.hpp"
 
 namespace {
-// Built on first use: the class tables may be made during static initialisation.
-const std::vector<AnsiString>& kAlignNames() {
-  static const std::vector<AnsiString> names = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
-  return names;
-}
-
 // Text width in a font, measured on a scratch bitmap (no control surface is needed).
 int MeasureText(TFont* Font, const AnsiString& Text) {
   static TBitmap* scratch = [] {
@@ -414,7 +408,7 @@ void TProgressBar::SyncNative(uint32_t What) {
 
 // ---- TStatusBar -----------------------------------------------------------------------------
 PUBLISHED(TStatusBar) {
-  published.Enum("Align", &TStatusBar::FAlign, &TStatusBar::SetAlign, alBottom, kAlignNames())
+  published.Enum("Align", &TStatusBar::FAlign, &TStatusBar::SetAlign, alBottom, AlignNames())
       .Publish("Color")
       .Publish("Font")
       .Publish("ParentFont")

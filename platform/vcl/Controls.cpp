@@ -394,6 +394,17 @@ void TSizeConstraints::Assign(TPersistent* Source) {
 }
 
 // ---- TControl -----------------------------------------------------------------------------
+// Made on first use: property tables are built while units are still being initialised.
+const std::vector<AnsiString>& AlignNames() {
+  static const std::vector<AnsiString> names = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+  return names;
+}
+const std::vector<AnsiString>& BorderStyleNames() {
+  static const std::vector<AnsiString> names = {"bsNone",   "bsSingle",     "bsSizeable",
+                                                "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+  return names;
+}
+
 namespace {
 // Form descriptions may name cursors (Cursor = crHandPoint); the table is there before any
 // form is read.
@@ -414,11 +425,6 @@ const bool kCursorIdentsRegistered = [] {
 }  // namespace
 
 namespace {
-// Built on first use: classes register their tables while the program starts.
-const std::vector<AnsiString>& kAlignNames() {
-  static const std::vector<AnsiString> names = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
-  return names;
-}
 // Built on first use: classes register their tables while the program starts.
 const std::vector<AnsiString>& kAnchorNames() {
   static const std::vector<AnsiString> names = {"akLeft", "akTop", "akRight", "akBottom"};
@@ -454,7 +460,7 @@ PUBLISHED(TControl) {
       .Ident("Cursor", "TCursor", &TControl::FCursor, &TControl::SetCursor, crDefault)
       .String("Hint", &TControl::FHint, &TControl::SetHint)
       .Int("HelpContext", &TControl::HelpContext, &TControl::HelpContext, 0).Hidden()
-      .Enum("Align", &TControl::FAlign, &TControl::SetAlign, alNone, kAlignNames()).Hidden()
+      .Enum("Align", &TControl::FAlign, &TControl::SetAlign, alNone, AlignNames()).Hidden()
       .SetOf("Anchors", &TControl::FAnchors, &TControl::SetAnchors, TAnchors{akLeft, akTop}, kAnchorNames()).Hidden()
       .Object("Constraints", &TControl::Constraints).Hidden()
       .String("Caption", &TControl::GetText, &TControl::SetText).Hidden()

@@ -193,6 +193,9 @@ enum TControlStateValue { csLButtonDown, csClicked, csFocusing, csCreating, csAl
 typedef Set<TControlStateValue, csLButtonDown, csPainting> TControlState;
 
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+// The names of TAlign and TBorderStyle values in form descriptions, in value order.
+const std::vector<AnsiString>& AlignNames();
+const std::vector<AnsiString>& BorderStyleNames();
 
 typedef std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> TMouseEvent;
 typedef std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)> TMouseMoveEvent;

@@ -62,7 +62,7 @@ PUBLISHED(TCustomEdit) {
   published.Bool("AutoSize", &TCustomEdit::AutoSize, &TCustomEdit::AutoSize, true).Hidden()
       .Bool("AutoSelect", &TCustomEdit::GetAutoSelect, &TCustomEdit::SetAutoSelect, true).Hidden()
       .Enum("BorderStyle", &TCustomEdit::GetBorderStyle, &TCustomEdit::SetBorderStyle, bsSingle,
-            {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}).Hidden()
+            BorderStyleNames()).Hidden()
       .Enum("CharCase", &TCustomEdit::GetCharCase, &TCustomEdit::SetCharCase, ecNormal,
             {"ecNormal", "ecUpperCase", "ecLowerCase"}).Hidden()
       .Bool("HideSelection", &TCustomEdit::GetHideSelection, &TCustomEdit::SetHideSelection, true).Hidden()

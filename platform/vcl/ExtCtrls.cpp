@@ -28,17 +28,8 @@ namespace {
 
 // Name tables are made on first use: a class's property table may be built while another
 // unit is still being initialised.
-const std::vector<AnsiString>& kAlignmentNames() {
-  static const std::vector<AnsiString> names = {"taLeftJustify", "taRightJustify", "taCenter"};
-  return names;
-}
 const std::vector<AnsiString>& kBevelNames() {
   static const std::vector<AnsiString> names = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
-  return names;
-}
-const std::vector<AnsiString>& kBorderStyleNames() {
-  static const std::vector<AnsiString> names = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
-                                                   "bsSizeToolWin"};
   return names;
 }
 
@@ -277,12 +268,12 @@ PUBLISHED(TPanel) {
       .Publish("Visible")
       .Publish("Color")
       .Publish("ParentColor")
-      .Enum("Alignment", &TPanel::GetAlignment, &TPanel::SetAlignment, taCenter, kAlignmentNames())
+      .Enum("Alignment", &TPanel::GetAlignment, &TPanel::SetAlignment, taCenter, AlignmentNames())
       .Enum("BevelInner", &TPanel::GetBevelInner, &TPanel::SetBevelInner, bvNone, kBevelNames())
       .Enum("BevelOuter", &TPanel::GetBevelOuter, &TPanel::SetBevelOuter, bvRaised, kBevelNames())
       .Int("BevelWidth", &TPanel::GetBevelWidth, &TPanel::SetBevelWidth, 1)
       .Int("BorderWidth", &TPanel::GetBorderWidth, &TPanel::SetBorderWidth, 0)
-      .Enum("BorderStyle", &TPanel::GetBorderStyle, &TPanel::SetBorderStyle, bsNone, kBorderStyleNames())
+      .Enum("BorderStyle", &TPanel::GetBorderStyle, &TPanel::SetBorderStyle, bsNone, BorderStyleNames())
       .String("Caption", &TPanel::GetText, &TPanel::SetText)
       .Bool("FullRepaint", &TPanel::GetFullRepaint, &TPanel::SetFullRepaint, true)
       .Publish("TabOrder")

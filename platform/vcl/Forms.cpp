@@ -105,11 +105,6 @@ AnsiString DefaultTitle() {
 // ---- TCustomForm ----------------------------------------------------------------------------
 namespace {
 // Built on first use: classes register their tables while the program starts.
-const std::vector<AnsiString>& kBorderStyleNames() {
-  static const std::vector<AnsiString> names = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
-  return names;
-}
-// Built on first use: classes register their tables while the program starts.
 const std::vector<AnsiString>& kBorderIconNames() {
   static const std::vector<AnsiString> names = {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"};
   return names;
@@ -145,7 +140,7 @@ PUBLISHED(TCustomForm) {
       .Stored(false)
       .Int("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
       .Stored(false)
-      .Enum("BorderStyle", &TCustomForm::FBorderStyle, &TCustomForm::SetBorderStyle, bsSizeable, kBorderStyleNames())
+      .Enum("BorderStyle", &TCustomForm::FBorderStyle, &TCustomForm::SetBorderStyle, bsSizeable, BorderStyleNames())
       .SetOf("BorderIcons", &TCustomForm::FBorderIcons, &TCustomForm::SetBorderIcons,
              TBorderIcons{biSystemMenu, biMinimize, biMaximize}, kBorderIconNames())
       .Enum("Position", &TCustomForm::FPosition, &TCustomForm::SetPosition, poDesigned, kPositionNames())

@@ -1042,7 +1042,7 @@ PUBLISHED(TDrawGrid) {
     published.Publish(name);
   published
       .Enum("BorderStyle", [](TDrawGrid* g) { return g->BorderStyle; }, &TDrawGrid::SetBorderStyle, bsSingle,
-            {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})
+            BorderStyleNames())
       .Int("ColCount", &TDrawGrid::GetColCount, &TDrawGrid::SetColCount, 5)
       .Bool("DefaultDrawing", [](TDrawGrid* g) { return g->DefaultDrawing; }, &TDrawGrid::SetDefaultDrawing, true)
       .Int("DefaultColWidth", [](TDrawGrid* g) { return g->DefaultColWidth; }, &TDrawGrid::SetDefaultColWidth, 64)

@@ -242,15 +242,10 @@ QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 // ---- TListColumn / TListColumns -------------------------------------------------------------
 namespace {
-// Built on first use: the class tables may be made during static initialisation.
-const std::vector<AnsiString>& kAlignmentNames() {
-  static const std::vector<AnsiString> names = {"taLeftJustify", "taRightJustify", "taCenter"};
-  return names;
-}
 }
 
 PUBLISHED(TListColumn) {
-  published.Enum("Alignment", &TListColumn::GetAlignment, &TListColumn::SetAlignment, taLeftJustify, kAlignmentNames())
+  published.Enum("Alignment", &TListColumn::GetAlignment, &TListColumn::SetAlignment, taLeftJustify, AlignmentNames())
       .String("Caption", &TListColumn::GetCaption, &TListColumn::SetCaption)
       .Int("Width", &TListColumn::GetWidth, &TListColumn::SetWidth, 50);
 }
@@ -449,15 +444,10 @@ const std::vector<AnsiString>& kViewStyleNames() {
   static const std::vector<AnsiString> names = {"vsIcon", "vsSmallIcon", "vsList", "vsReport"};
   return names;
 }
-// Built on first use: the class tables may be made during static initialisation.
-const std::vector<AnsiString>& kBorderNames() {
-  static const std::vector<AnsiString> names = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
-  return names;
-}
 }  // namespace
 
 PUBLISHED(TCustomListView) {
-  published.Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, bsSingle, kBorderNames())
+  published.Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, bsSingle, BorderStyleNames())
       .Bool("Checkboxes", &TCustomListView::GetCheckboxes, &TCustomListView::SetCheckboxes, false)
       .Publish("Color")
       .Collection("Columns", &TCustomListView::Columns)

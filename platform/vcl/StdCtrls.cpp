@@ -28,10 +28,6 @@ QString Q(const AnsiString& s) { return QString::fromStdString(s.ToUtf8()); }
 
 // Name tables are made on first use: a class's property table may be built while another
 // unit is still being initialised.
-const std::vector<AnsiString>& kAlignmentNames() {
-  static const std::vector<AnsiString> names = {"taLeftJustify", "taRightJustify", "taCenter"};
-  return names;
-}
 const std::vector<AnsiString>& kLayoutNames() {
   static const std::vector<AnsiString> names = {"tlTop", "tlCenter", "tlBottom"};
   return names;
@@ -258,7 +254,7 @@ PUBLISHED(TLabel) {
       .Publish("Visible")
       .Publish("Color")
       .Publish("ParentColor")
-      .Enum("Alignment", &TLabel::GetAlignment, &TLabel::SetAlignment, taLeftJustify, kAlignmentNames())
+      .Enum("Alignment", &TLabel::GetAlignment, &TLabel::SetAlignment, taLeftJustify, AlignmentNames())
       .Bool("AutoSize", &TLabel::GetAutoSize, &TLabel::SetAutoSize, true)
       .String("Caption", &TLabel::GetText, &TLabel::SetText)
       .Component("FocusControl", &TLabel::GetFocusControl, &TLabel::SetFocusControl)
@@ -483,7 +479,7 @@ PUBLISHED(TCheckBox) {
       .Publish("Color")
       .Publish("ParentColor")
       .Component("Action", &TCheckBox::GetAction, &TCheckBox::SetAction)
-      .Enum("Alignment", &TCheckBox::GetAlignment, &TCheckBox::SetAlignment, taRightJustify, kAlignmentNames())
+      .Enum("Alignment", &TCheckBox::GetAlignment, &TCheckBox::SetAlignment, taRightJustify, AlignmentNames())
       .Bool("AllowGrayed", &TCheckBox::GetAllowGrayed, &TCheckBox::SetAllowGrayed, false)
       .String("Caption", &TCheckBox::GetText, &TCheckBox::SetText)
       .Bool("Checked", &TCheckBox::GetChecked, &TCheckBox::SetChecked, false)
@@ -516,7 +512,7 @@ PUBLISHED(TRadioButton) {
       .Publish("Visible")
       .Publish("Color")
       .Publish("ParentColor")
-      .Enum("Alignment", &TRadioButton::GetAlignment, &TRadioButton::SetAlignment, taRightJustify, kAlignmentNames())
+      .Enum("Alignment", &TRadioButton::GetAlignment, &TRadioButton::SetAlignment, taRightJustify, AlignmentNames())
       .String("Caption", &TRadioButton::GetText, &TRadioButton::SetText)
       .Bool("Checked", &TRadioButton::GetChecked, &TRadioButton::SetChecked, false)
       .Publish("TabOrder")

@@ -293,15 +293,10 @@ void TTreeNodes::EndUpdate() {
 
 // ---- TCustomTreeView ------------------------------------------------------------------------
 namespace {
-// Built on first use: the class tables may be made during static initialisation.
-const std::vector<AnsiString>& kBorderNames() {
-  static const std::vector<AnsiString> names = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
-  return names;
-}
 }
 
 PUBLISHED(TCustomTreeView) {
-  published.Enum("BorderStyle", &TCustomTreeView::GetBorderStyle, &TCustomTreeView::SetBorderStyle, bsSingle, kBorderNames())
+  published.Enum("BorderStyle", &TCustomTreeView::GetBorderStyle, &TCustomTreeView::SetBorderStyle, bsSingle, BorderStyleNames())
       .Publish("Color")
       .Publish("Font")
       .Publish("ParentColor")
