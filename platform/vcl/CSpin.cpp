@@ -81,10 +81,10 @@ void TCSpinButton::Paint() {
 // ---- TCSpinEdit ---------------------------------------------------------------------------
 
 PUBLISHED(TCSpinEdit) {
-  for (const char* name : {"AutoSelect", "Color", "Font", "MaxLength", "ParentColor", "ParentFont", "ReadOnly",
-                           "ShowHint", "TabOrder", "TabStop", "OnChange", "OnClick", "OnDblClick", "OnEnter",
-                           "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove",
-                           "OnMouseUp"})
+  for (const char* name : {"Align", "Anchors", "AutoSelect", "Color", "Enabled", "Font", "MaxLength",
+                           "ParentColor", "ParentFont", "ReadOnly", "ShowHint", "TabOrder", "TabStop", "Visible",
+                           "OnChange", "OnClick", "OnDblClick", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress",
+                           "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp"})
     published.Publish(name);
   published
       .Bool("EditorEnabled", [](TCSpinEdit* e) { return e->EditorEnabled; }, &TCSpinEdit::SetEditorEnabled, true)
