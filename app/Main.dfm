@@ -438,7 +438,6 @@ object MainForm: TMainForm
       end
       object tsLogging: TTabSheet
         Caption = 'Data Logging'
-        ImageIndex = 1
         object lOxyTitle: TLabel
           Left = 96
           Top = 32
@@ -634,8 +633,6 @@ object MainForm: TMainForm
     end
   end
   object menus: TMainMenu
-    Left = 720
-    Top = 8
     object muFile: TMenuItem
       Caption = '&File'
       object muFileExit: TMenuItem
@@ -651,8 +648,6 @@ object MainForm: TMainForm
     end
   end
   object ActionList1: TActionList
-    Left = 688
-    Top = 8
     object search_devices: TAction
       Caption = 'Scan for Devices'
       ShortCut = 16467
@@ -757,8 +752,6 @@ object MainForm: TMainForm
     end
   end
   object muDevice: TPopupMenu
-    Left = 656
-    Top = 8
     object muDeviceSyncClock: TMenuItem
       Action = device_sync_rtc
     end
@@ -776,8 +769,6 @@ object MainForm: TMainForm
     end
   end
   object muProducts: TPopupMenu
-    Left = 624
-    Top = 8
     object muProductsNew: TMenuItem
       Action = product_new
     end
@@ -798,8 +789,6 @@ object MainForm: TMainForm
     end
   end
   object muLogs: TPopupMenu
-    Left = 592
-    Top = 8
     object muLogsSelectAll: TMenuItem
       Action = logs_select_all
     end
@@ -834,11 +823,7 @@ object MainForm: TMainForm
   object logTimer: TTimer
     Enabled = False
     OnTimer = logTimerTimer
-    Left = 560
-    Top = 8
   end
   object images: TImageList
-    Left = 528
-    Top = 8
   end
 end

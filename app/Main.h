@@ -175,7 +175,7 @@ class TMainForm : public TForm {
   void lvLogsSelectItem(TObject* Sender, TListItem* Item, bool Selected);
   void lvLogsEditing(TObject* Sender, TListItem* Item, bool& AllowEdit);
   void lvLogsDeletion(TObject* Sender, TListItem* Item);
-  void lvLogsCustomDrawSubItem(TCustomListView* Sender, TListItem* Item, int SubItem,
+  void lvLogsCustomDrawSubItem(TObject* Sender, TListItem* Item, int SubItem,
                                TCustomDrawState State, bool& DefaultDraw);
 
   // ---- Live readings and clock (MainLive.cpp) ----

@@ -16,7 +16,7 @@ void TMainForm::lvLogsDeletion(TObject*, TListItem* Item) {
   delete static_cast<TLogSample*>(Item->Data);
   Item->Data = nullptr;
 }
-void TMainForm::lvLogsCustomDrawSubItem(TCustomListView*, TListItem*, int, TCustomDrawState, bool&) {}
+void TMainForm::lvLogsCustomDrawSubItem(TObject*, TListItem*, int, TCustomDrawState, bool&) {}
 void TMainForm::CheckLogLimits() {}
 AnsiString FormatOxygen(float) { return AnsiString(); }
 AnsiString FormatCarbonDioxide(float) { return AnsiString(); }
