@@ -210,6 +210,16 @@ class TMainForm : public TForm {
   // Writes the values of the selected device into the device-details grid.
   void WriteDetailValues();
   void SetDeviceActions(bool Enabled);
+
+  // ---- Sample log (MainLog.cpp) ----
+  // Counts the times the sample list was emptied for a new reading or an erase. A reading
+  // that finds it changed after letting messages run has been superseded: it stops and
+  // touches the list no more.
+  unsigned long LogGeneration = 0;
+  // Empties the sample list (each deletion frees its record) and supersedes any reading.
+  void ClearLogList();
+  // Adds the item of one sample read from the analyser at the top of the list.
+  void AddLogItem(const TLogSample& Sample);
 };
 
 extern TMainForm* MainForm;

@@ -1,22 +1,364 @@
 // The main window's sample log: reading it, limit marks, tick commands, erase and export.
+//
+// Re-entry. The reading lets the message loop run before every sample and inside the product
+// prompt, so the user can erase the log, pick another device (whose selection reads its own
+// log) or start another reading while it runs. Every emptying of the list counts up
+// LogGeneration; a reading (and the limit check) compares it after each spell of message
+// processing and stops the moment it changed, holding no item across those spells. The newest
+// reading or the erase wins, and no one is left with an item that has been deleted.
 #include "Main.h"
 
-void TMainForm::logs_reloadExecute(TObject*) {}
-void TMainForm::logs_select_allExecute(TObject*) {}
-void TMainForm::logs_deselect_allExecute(TObject*) {}
-void TMainForm::logs_select_dayExecute(TObject*) {}
-void TMainForm::logs_deselect_dayExecute(TObject*) {}
-void TMainForm::logs_select_productExecute(TObject*) {}
-void TMainForm::logs_deselect_productExecute(TObject*) {}
-void TMainForm::logs_clear_allExecute(TObject*) {}
-void TMainForm::logs_backupExecute(TObject*) {}
-void TMainForm::lvLogsSelectItem(TObject*, TListItem*, bool) {}
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "files.h"
+
+namespace {
+
+const char* const kDatePattern = "ddd d-mmm-yyyy hh:nn:ss";
+const int kOutOfLimitsImage = 3;
+const uint32_t kSecondsPerDay = 86400;
+
+const char* const kEraseWarning =
+    "This operation will completely erase the sample log stored in the analyser.\n"
+    "This operation cannot be reversed so before continuing ensure you have performed all necessary "
+    "backups of this data.\n\nDO YOU WISH TO CONTINUE??";
+
+TLogSample* SampleOf(const TListItem* Item) { return static_cast<TLogSample*>(Item->Data); }
+
+// 1 when a reading lies below or above the scaled limits; an error code (above 100) never
+// counts. The reading is the analyser's single-precision value widened unchanged, the limits
+// the 16-bit values scaled in double precision: neither is rounded to what the lists show.
+uint8_t OutOfLimits(float Reading, uint16_t Low, uint16_t High, double Scale) {
+  const double r = Reading;
+  if (r > 100.0) return 0;
+  return r < Low * Scale || r > High * Scale ? 1 : 0;
+}
+
+// Ticks or unticks every item whose record passes Match, drawing the list once.
+template <class Match>
+void TickItems(TListView* List, bool Checked, Match Matches) {
+  TListItems* items = List->Items;
+  items->BeginUpdate();
+  for (int i = 0; i < items->Count(); ++i) {
+    TListItem* item = items->GetItem(i);
+    if (Matches(*SampleOf(item))) item->SetChecked(Checked);
+  }
+  items->EndUpdate();
+}
+
+// The samples of the selected sample's day, from its midnight up to and including the
+// midnight that follows. The upper bound is kept in 64 bits so that the last day of the
+// 32-bit time range does not wrap round to an empty span.
+void TickDay(TListView* List, bool Checked) {
+  TListItem* selected = List->GetSelected();
+  if (!selected) return;
+  const uint32_t t = SampleOf(selected)->Time;
+  const uint32_t first = t - t % kSecondsPerDay;
+  const uint64_t last = uint64_t{first} + kSecondsPerDay;
+  TickItems(List, Checked, [&](const TLogSample& s) { return s.Time >= first && s.Time <= last; });
+}
+
+// The samples whose product slot byte equals the selected sample's (slots of 200 and more
+// included).
+void TickProduct(TListView* List, bool Checked) {
+  TListItem* selected = List->GetSelected();
+  if (!selected) return;
+  const uint8_t slot = SampleOf(selected)->Product;
+  TickItems(List, Checked, [&](const TLogSample& s) { return s.Product == slot; });
+}
+
+// ---- Export ---------------------------------------------------------------------------------
+
+// A reading as C's "%g" writes it (6 significant digits), always with "." whatever the locale.
+std::string ReadingText(float Value) {
+  char buf[40];
+  std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, static_cast<double>(Value), std::chars_format::general, 6);
+  return std::string(buf, r.ptr);
+}
+
+// A text between double quotes with each quote inside it doubled, so that a description
+// holding quotes or commas stays one column for every comma-separated reader.
+std::string Quoted(const std::string& Text) {
+  std::string out = "\"";
+  for (char c : Text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+bool IsTicked(const TListItem* Item) { return Item->GetChecked(); }
+
+int CountTicked(TListItems* Items) {
+  int n = 0;
+  for (int i = 0; i < Items->Count(); ++i)
+    if (IsTicked(Items->GetItem(i))) ++n;
+  return n;
+}
+
+void ReportBackupFailed() { Application->MessageBox("Backup of Log Failed", "Backup", MB_OK | MB_ICONERROR); }
+
+}  // namespace
+
+// ---- Texts of the reading columns -----------------------------------------------------------
+
+AnsiString FormatOxygen(float Value) {
+  try {
+    if (!(Value >= 0.0f)) return "0.0%";
+    if (Value >= 103.0f) return "-";
+    if (Value >= 102.0f) return "<0.1%";
+    if (Value >= 101.0f) return ">30%";
+    if (Value < 0.1f) {
+      const float ppm = static_cast<float>(Value * 10000.0f);
+      return FormatFloat(ppm >= 100.0f ? "0 ppm" : "0.0 ppm", ppm);
+    }
+    if (Value > 30.0f) return FormatFloat("0.0 %", Value);
+    if (Value >= 1.0f) return FormatFloat("0.00 %", Value);
+    return FormatFloat("0.000 %", Value);
+  } catch (const Exception&) {
+    return "-";
+  }
+}
+
+AnsiString FormatCarbonDioxide(float Value) {
+  // A value that is not a number is no valid reading either.
+  if (Value >= 101.0f || std::isnan(Value)) return "-";
+  try {
+    return FormatFloat("0.0 %", Value);
+  } catch (const Exception&) {
+    return "-";
+  }
+}
+
+// ---- Reading the log ------------------------------------------------------------------------
+
+void TMainForm::ClearLogList() {
+  lvLogs->Items->Clear();
+  ++LogGeneration;
+}
+
+void TMainForm::AddLogItem(const TLogSample& Sample) {
+  auto owned = std::make_unique<TLogSample>(Sample);
+  // The analyser's own flag bytes mean nothing here; the limit check computes them.
+  owned->O2Out = 0;
+  owned->CO2Out = 0;
+  TListItem* item = lvLogs->Items->Insert(0);
+  TLogSample* record = owned.release();
+  item->Data = record;
+  item->SetCaption(FormatDateTime(kDatePattern, AnalyserTimeToDateTime(record->Time)));
+  item->SetChecked(true);
+  TStrings* sub = item->SubItems;
+  sub->BeginUpdate();
+  if (record->Product >= PRODUCT_SLOTS) {
+    sub->Add("-");
+    sub->Add("-");
+  } else {
+    const TProductRecord& product = Products[record->Product];
+    sub->Add(AnsiString(ProductDescription(product)));
+    sub->Add(IntToStr(record->SampleNo + 1) + " / " + IntToStr(static_cast<int>(product.TestCount)));
+  }
+  sub->Add(FormatOxygen(record->O2));
+  sub->Add(FormatCarbonDioxide(record->CO2));
+  sub->EndUpdate();
+}
+
+void TMainForm::logs_reloadExecute(TObject*) {
+  ReadLogCount();
+  const uint16_t count = LogCount;
+  pLoadLogs->Show();
+  pLoadLogs->BringToFront();
+  pLogStatus->SetMax(count);
+  pLogStatus->SetPosition(0);
+  lLogCaption->SetCaption("..Connecting..");
+  if (bCancelLogs->CanFocus()) bCancelLogs->SetFocus();
+  ClearLogList();
+  lvLogs->Repaint();
+  lvLogs->Items->BeginUpdate();
+
+  const unsigned long generation = LogGeneration;
+  bool superseded = false;
+  TRecordReader reader(*Serial, rkSample);
+  CancelRequested = AppClosing;
+  for (uint16_t index = 0; index < count;) {
+    Application->ProcessMessages();
+    if (LogGeneration != generation) {
+      superseded = true;
+      break;
+    }
+    if (CancelRequested || AppClosing) break;
+    // A failed read is asked for again, silently, until it succeeds or the user cancels.
+    if (!reader.Read(index)) continue;
+    TLogSample sample;
+    std::memcpy(&sample, Serial->RxBuffer + OFS_RECORD, sizeof sample);
+    // The product is read before the item is made: its prompt runs the message loop.
+    if (sample.Product < PRODUCT_SLOTS && !ProductLoaded[sample.Product]) {
+      ReadProduct(sample.Product);
+      if (LogGeneration != generation) {
+        superseded = true;
+        break;
+      }
+    }
+    AddLogItem(sample);
+    ++index;
+    pLogStatus->SetPosition(pLogStatus->GetPosition() + 1);
+    lLogCaption->SetCaption("(" + IntToStr(static_cast<int>(index)) + " / " + IntToStr(static_cast<int>(count)) + ")");
+    pLoadLogs->Repaint();
+  }
+
+  // A superseding reading has checked its own items; an erase left none.
+  if (!superseded) CheckLogLimits();
+  pLoadLogs->Hide();
+  lvLogs->Items->EndUpdate();
+  lvLogs->Repaint();
+  const bool any = lvLogs->Items->Count() > 0;
+  logs_select_all->SetEnabled(any);
+  logs_deselect_all->SetEnabled(any);
+  logs_clear_all->SetEnabled(any);
+  logs_backup->SetEnabled(any);
+}
+
+// ---- Limit marks ----------------------------------------------------------------------------
+
+void TMainForm::CheckLogLimits() {
+  const unsigned long generation = LogGeneration;
+  for (int i = 0; i < lvLogs->Items->Count(); ++i) {
+    TListItem* item = lvLogs->Items->GetItem(i);
+    TLogSample* sample = SampleOf(item);
+    const uint8_t slot = sample->Product;
+    if (slot >= PRODUCT_SLOTS) {
+      sample->O2Out = 0;
+      sample->CO2Out = 0;
+    } else {
+      if (!ProductLoaded[slot]) {
+        ReadProduct(slot);
+        // The product prompt ran the message loop: the list may have been emptied.
+        if (LogGeneration != generation) return;
+      }
+      const TProductRecord& p = Products[slot];
+      sample->O2Out = OutOfLimits(sample->O2, p.O2Low, p.O2High, 0.01);
+      sample->CO2Out = OutOfLimits(sample->CO2, p.CO2Low, p.CO2High, 0.1);
+    }
+    item->SetImageIndex(sample->O2Out == 1 || sample->CO2Out == 1 ? kOutOfLimitsImage : -1);
+  }
+  lvLogs->Invalidate();
+}
+
+void TMainForm::lvLogsCustomDrawSubItem(TObject*, TListItem* Item, int SubItem, TCustomDrawState, bool&) {
+  const TLogSample* sample = Item ? SampleOf(Item) : nullptr;
+  const bool flagged = sample && ((SubItem == 3 && sample->O2Out == 1) || (SubItem == 4 && sample->CO2Out == 1));
+  TFont* font = lvLogs->Canvas->Font;
+  font->SetColor(flagged ? clRed : clBlack);
+  font->SetStyle(flagged ? TFontStyles{fsBold} : TFontStyles{});
+}
+
+// ---- Tick commands and list events ----------------------------------------------------------
+
+void TMainForm::logs_select_allExecute(TObject*) {
+  TickItems(lvLogs, true, [](const TLogSample&) { return true; });
+}
+
+void TMainForm::logs_deselect_allExecute(TObject*) {
+  TickItems(lvLogs, false, [](const TLogSample&) { return true; });
+}
+
+void TMainForm::logs_select_dayExecute(TObject*) { TickDay(lvLogs, true); }
+void TMainForm::logs_deselect_dayExecute(TObject*) { TickDay(lvLogs, false); }
+void TMainForm::logs_select_productExecute(TObject*) { TickProduct(lvLogs, true); }
+void TMainForm::logs_deselect_productExecute(TObject*) { TickProduct(lvLogs, false); }
+
+void TMainForm::lvLogsSelectItem(TObject*, TListItem*, bool Selected) {
+  logs_select_day->SetEnabled(Selected);
+  logs_deselect_day->SetEnabled(Selected);
+  logs_select_product->SetEnabled(Selected);
+  logs_deselect_product->SetEnabled(Selected);
+}
+
 void TMainForm::lvLogsEditing(TObject*, TListItem*, bool& AllowEdit) { AllowEdit = false; }
+
 void TMainForm::lvLogsDeletion(TObject*, TListItem* Item) {
-  delete static_cast<TLogSample*>(Item->Data);
+  delete SampleOf(Item);
   Item->Data = nullptr;
 }
-void TMainForm::lvLogsCustomDrawSubItem(TObject*, TListItem*, int, TCustomDrawState, bool&) {}
-void TMainForm::CheckLogLimits() {}
-AnsiString FormatOxygen(float) { return AnsiString(); }
-AnsiString FormatCarbonDioxide(float) { return AnsiString(); }
+
+// ---- Erase ----------------------------------------------------------------------------------
+
+void TMainForm::logs_clear_allExecute(TObject*) {
+  if (Application->MessageBox(kEraseWarning, "Warning", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return;
+  LogCount = 0;
+  sgDeviceDetails->GetCell(1, 3)->SetText("0");
+  ClearLogList();
+  // The view stays empty whether or not the analyser acknowledges.
+  TRequest r = ClearLogRequest();
+  Serial->Request(r.Payload, r.Length, r.ReplyLength);
+}
+
+// ---- Export ---------------------------------------------------------------------------------
+
+void TMainForm::logs_backupExecute(TObject*) {
+  if (CountTicked(lvLogs->Items) == 0) {
+    Application->MessageBox("No Items are selected for Export", "Error", MB_OK | MB_ICONERROR);
+    return;
+  }
+
+  char fileName[MAX_PATH] = {};
+  const AnsiString initial = "Log " + FormatDateTime("ddmmyy", Date()) + ".csv";
+  std::snprintf(fileName, sizeof fileName, "%s", initial.c_str());
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = Handle();
+  ofn.lpstrFilter = "Comma Separated Values (*.csv)\0*.csv\0";
+  ofn.lpstrFile = fileName;
+  ofn.nMaxFile = sizeof fileName;
+  ofn.lpstrTitle = "Backup Sample Log";
+  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
+  ofn.lpstrDefExt = ".csv";
+  if (!GetSaveFileNameA(&ofn)) return;
+
+  win32::UniqueFile file(win32::OpenAnsiFile(fileName, win32::FileMode::Write));
+  if (!file) {
+    ReportBackupFailed();
+    return;
+  }
+
+  // The rows are the items ticked now (the dialog ran the message loop); line 5 counts them.
+  TListItems* items = lvLogs->Items;
+  std::string text;
+  text += "Data Exported from Brelmoor Kelo\n";
+  text += "Serial Number," + std::to_string(SerialNumber) + "\n";
+  text += "Date & Time of Export," + DateTimeToStr(Now()).str() + "\n";
+  text += "Samples Logged in Analyser," + std::to_string(LogCount) + "\n";
+  text += "Samples Exported in this File," + std::to_string(CountTicked(items)) + "\n";
+  text += "\n";
+  text += "Date & Time,Product Description,Sample Count,Oxygen %,Carbon Dioxide %,\n";
+  for (int i = 0; i < items->Count(); ++i) {
+    TListItem* item = items->GetItem(i);
+    if (!IsTicked(item)) continue;
+    const TLogSample* sample = SampleOf(item);
+    const std::string product = item->SubItems->Count() > 0 ? item->SubItems->Get(0).str() : std::string("-");
+    text += DateTimeToStr(AnalyserTimeToDateTime(sample->Time)).str();
+    text += "," + Quoted(product) + ",";
+    text += std::to_string(sample->SampleNo + 1) + ",";
+    text += ReadingText(sample->O2) + ",";
+    text += ReadingText(sample->CO2) + ",\n";
+  }
+  text += "\n";
+  text += "Oxygen Error Codes:\n";
+  text += ",103,No Valid Reading From Cell\n";
+  text += ",102,Invalid Low Reading <0.1%\n";
+  text += ",101,Invalid High Reading >30%\n";
+  text += "Carbon Dioxide Error Codes:\n";
+  text += ",101,No Valid Reading From Cell\n";
+
+  // A full disk or a failing device shows only when the data is flushed: both the write and
+  // the close are checked, and a failure is reported as a failed open is.
+  bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+  written = std::fclose(file.release()) == 0 && written;
+  if (!written) ReportBackupFailed();
+}
