@@ -298,6 +298,10 @@ TEST_F(MainLogTest, LogReadUnderFaultsEqualsTheAnalysersLog) {
     EXPECT_EQ(wire[next].rfind("02 21 ", 0), 0u) << "after product read " << wire[i];
   }
   EXPECT_GE(productReads, 2);
+  // The faults did strike: some samples were asked for more than once.
+  size_t sampleRequests = 0;
+  for (const std::string& r : wire) sampleRequests += IsSampleRequest(r);
+  EXPECT_GT(sampleRequests, size_t(n));
   EXPECT_EQ(form->ProductLoaded[3], 1);
   EXPECT_EQ(form->ProductLoaded[7], 1);
 }
