@@ -220,6 +220,8 @@ class TMainForm : public TForm {
   void ClearLogList();
   // Adds the item of one sample read from the analyser at the top of the list.
   void AddLogItem(const TLogSample& Sample);
+  // Shows Index of Count samples read on the progress panel.
+  void ShowLogProgress(uint16_t Index, uint16_t Count);
 };
 
 extern TMainForm* MainForm;

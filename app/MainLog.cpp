@@ -9,6 +9,7 @@
 #include "Main.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,8 @@ namespace {
 const char* const kDatePattern = "ddd d-mmm-yyyy hh:nn:ss";
 const int kOutOfLimitsImage = 3;
 const uint32_t kSecondsPerDay = 86400;
+// How often the progress panel is brought up to date while the log is read.
+constexpr std::chrono::milliseconds kProgressInterval(200);
 
 const char* const kEraseWarning =
     "This operation will completely erase the sample log stored in the analyser.\n"
@@ -169,6 +172,17 @@ void TMainForm::AddLogItem(const TLogSample& Sample) {
   sub->EndUpdate();
 }
 
+// The progress panel's bar and caption for Index of Count samples read, drawn at once. The
+// reading calls it after a sample only when kProgressInterval has passed since the last time
+// (and after the last sample): a repaint costs a few hundred microseconds, which for every
+// sample would be several percent of the 25 ms a sample takes on the wire, and the panel
+// would change faster than anyone can read it.
+void TMainForm::ShowLogProgress(uint16_t Index, uint16_t Count) {
+  pLogStatus->SetPosition(Index);
+  lLogCaption->SetCaption("(" + IntToStr(static_cast<int>(Index)) + " / " + IntToStr(static_cast<int>(Count)) + ")");
+  pLoadLogs->Repaint();
+}
+
 void TMainForm::logs_reloadExecute(TObject*) {
   ReadLogCount();
   const uint16_t count = LogCount;
@@ -185,8 +199,11 @@ void TMainForm::logs_reloadExecute(TObject*) {
   const unsigned long generation = LogGeneration;
   bool superseded = false;
   TRecordReader reader(*Serial, rkSample);
+  std::chrono::steady_clock::time_point shownAt{};  // long ago: the first sample shows at once
+  uint16_t index = 0;
+  uint16_t shown = 0;
   CancelRequested = AppClosing;
-  for (uint16_t index = 0; index < count;) {
+  while (index < count) {
     Application->ProcessMessages();
     if (LogGeneration != generation) {
       superseded = true;
@@ -207,13 +224,19 @@ void TMainForm::logs_reloadExecute(TObject*) {
     }
     AddLogItem(sample);
     ++index;
-    pLogStatus->SetPosition(pLogStatus->GetPosition() + 1);
-    lLogCaption->SetCaption("(" + IntToStr(static_cast<int>(index)) + " / " + IntToStr(static_cast<int>(count)) + ")");
-    pLoadLogs->Repaint();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shownAt >= kProgressInterval) {
+      ShowLogProgress(index, count);
+      shown = index;
+      shownAt = now;
+    }
   }
 
   // A superseding reading has checked its own items; an erase left none.
-  if (!superseded) CheckLogLimits();
+  if (!superseded) {
+    if (shown != index) ShowLogProgress(index, count);
+    CheckLogLimits();
+  }
   pLoadLogs->Hide();
   lvLogs->Items->EndUpdate();
   lvLogs->Repaint();

@@ -149,7 +149,7 @@ class MainLogTest : public ::testing::Test {
     timer = std::make_unique<TTimer>(nullptr);
     timer->SetInterval(1);
     timer->SetOnTimer([this, rows, action](TObject*) {
-      if (form->pLogStatus->GetPosition() < rows) return;
+      if (form->lvLogs->Items->Count() < rows) return;
       timer->SetEnabled(false);
       action();
     });
