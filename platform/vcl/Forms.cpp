@@ -140,6 +140,7 @@ PUBLISHED(TCustomForm) {
       .Stored(false)
       .Int("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
       .Stored(false)
+      .Component("ActiveControl", &TCustomForm::FActiveControl, &TCustomForm::SetActiveControl)
       .Enum("BorderStyle", &TCustomForm::FBorderStyle, &TCustomForm::SetBorderStyle, bsSizeable, BorderStyleNames())
       .SetOf("BorderIcons", &TCustomForm::FBorderIcons, &TCustomForm::SetBorderIcons,
              TBorderIcons{biSystemMenu, biMinimize, biMaximize}, kBorderIconNames())
