@@ -4,6 +4,8 @@
 // shows the dialog; when it comes up, the lowest free number is chosen and OK is enabled.
 // After a modal result of 1 the caller reads iTCNo and cbAccept->GetChecked().
 #pragma once
+#include <cstdint>
+
 #include "ExtCtrls.hpp"
 #include "Forms.hpp"
 #include "StdCtrls.hpp"

@@ -4,6 +4,8 @@
 // when it comes up, the lowest free number is chosen and OK is enabled. After a modal
 // result of 1 the caller reads iZoneNo.
 #pragma once
+#include <cstdint>
+
 #include "ExtCtrls.hpp"
 #include "Forms.hpp"
 #include "StdCtrls.hpp"

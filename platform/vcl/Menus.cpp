@@ -84,6 +84,7 @@ void RunPendingClicks() {
 // mouse after the menu closed cannot change what the command acts on.
 class CommandGate : public QObject {
  public:
+  using QObject::QObject;
   bool eventFilter(QObject*, QEvent* ev) override {
     if (PendingClicks().empty()) return false;
     switch (ev->type()) {
@@ -109,10 +110,11 @@ class CommandGate : public QObject {
 void PostClick(TMenuItem* item) {
   if (!item) return;
   vclqt::EnsureQApplication();
-  static CommandGate* gate = [] {
-    auto* g = new CommandGate;
-    QCoreApplication::instance()->installEventFilter(g);
-    return g;
+  // Installed once; it goes with the application object.
+  static const bool gate = [] {
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new CommandGate(app));
+    return true;
   }();
   (void)gate;
   PendingClicks().push_back(item);
@@ -619,6 +621,7 @@ namespace {
 
 class ShortCutFilter : public QObject {
  public:
+  using QObject::QObject;
   bool eventFilter(QObject* obj, QEvent* ev) override {
     if (ev->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     auto* e = static_cast<QKeyEvent*>(ev);
@@ -657,7 +660,9 @@ void InstallMenuShortCutFilter() {
   static bool installed = false;
   if (installed || !QCoreApplication::instance()) return;
   installed = true;
-  QCoreApplication::instance()->installEventFilter(new ShortCutFilter);
+  // The filter goes with the application object.
+  QCoreApplication* app = QCoreApplication::instance();
+  app->installEventFilter(new ShortCutFilter(app));
 }
 
 void RegisterMenusClasses() {
