@@ -13,56 +13,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 
+#include "BenchAnalyser.h"
 #include "Main.h"
 #include "Scenario.h"
 #include "Simulator.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // A main window attached to a simulated analyser with every slot enabled.
 struct Bench {
-  std::string root;
-  std::unique_ptr<sim::TSimulator> simulator;
   sim::TAnalyserState state;
-  HANDLE port = INVALID_HANDLE_VALUE;
-  TMainForm* form = nullptr;
+  TBenchAnalyser analyser;
+  TMainForm* form;
 
-  explicit Bench(int baud) : state(sim::GenerateState(3, PRODUCT_SLOTS, 0)) {
-    char tmpl[] = "/tmp/products_bench.XXXXXX";
-    root = mkdtemp(tmpl);
-    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    sim::TSimOptions o;
-    o.PortDirectory = root + "/kelo-interface/ports";
-    o.ComNumber = 1;
-    o.Baud = baud;
-    simulator = std::make_unique<sim::TSimulator>(state, o);
-    std::string error;
-    if (!simulator->Open(error)) {
-      std::fprintf(stderr, "simulator: %s\n", error.c_str());
-      std::exit(1);
-    }
-    simulator->Start();
-    port = CreateFileA("\\\\.\\COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (port == INVALID_HANDLE_VALUE) {
-      std::fprintf(stderr, "cannot open COM1 (error %u)\n", unsigned(GetLastError()));
-      std::exit(1);
-    }
+  explicit Bench(int baud) : state(sim::GenerateState(3, PRODUCT_SLOTS, 0)), analyser(state, baud) {
     form = new TMainForm(nullptr);
-    form->Serial->Attach(port);
+    form->Serial->Attach(analyser.port);
   }
-  ~Bench() {
-    delete form;
-    CloseHandle(port);
-    simulator->Stop();
-    simulator.reset();
-    fs::remove_all(root);
-  }
+  ~Bench() { delete form; }
   // Every slot loaded with the analyser's record.
   bool CacheMatches() const {
     for (int slot = 0; slot < PRODUCT_SLOTS; ++slot)
@@ -74,11 +44,11 @@ struct Bench {
 
 void WireRatio() {
   Bench b(9600);
-  const long before = b.simulator->RequestsTaken();
+  const long before = b.analyser.simulator->RequestsTaken();
   const auto start = std::chrono::steady_clock::now();
   b.form->device_reload_productsExecute(nullptr);
   const double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const long requests = b.simulator->RequestsTaken() - before;
+  const long requests = b.analyser.simulator->RequestsTaken() - before;
   if (requests != 1 + PRODUCT_SLOTS || !b.CacheMatches()) {
     std::fprintf(stderr, "unexpected run: %ld requests, cache %s\n", requests, b.CacheMatches() ? "ok" : "wrong");
     std::exit(1);
