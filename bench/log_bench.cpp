@@ -17,16 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "BenchAnalyser.h"
 #include "Main.h"
 #include "Scenario.h"
-#include "Simulator.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,51 +42,24 @@ double StatusMegabytes(const char* key) {
   return 0;
 }
 
-// A simulated analyser with a generated log of Samples on COM1 of a private port directory,
-// and a shown main window whose link is attached to it with every product already cached.
+// A simulated analyser with a generated log of Samples, and a shown main window whose link
+// is attached to it with every product already cached.
 struct Bench {
-  std::string root;
-  std::unique_ptr<sim::TSimulator> simulator;
-  HANDLE port = INVALID_HANDLE_VALUE;
+  sim::TAnalyserState state;
+  TBenchAnalyser analyser;
   TMainForm* form = nullptr;
 
-  Bench(int baud, int samples) {
-    char tmpl[] = "/tmp/log_bench.XXXXXX";
-    root = mkdtemp(tmpl);
-    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    sim::TSimOptions o;
-    o.PortDirectory = root + "/kelo-interface/ports";
-    o.ComNumber = 1;
-    o.Baud = baud;
-    sim::TAnalyserState state = sim::GenerateState(1, 40, samples);
-    simulator = std::make_unique<sim::TSimulator>(state, o);
-    std::string error;
-    if (!simulator->Open(error)) {
-      std::fprintf(stderr, "simulator: %s\n", error.c_str());
-      std::exit(1);
-    }
-    simulator->Start();
-    port = CreateFileA("\\\\.\\COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (port == INVALID_HANDLE_VALUE) {
-      std::fprintf(stderr, "cannot open COM1 (error %u)\n", unsigned(GetLastError()));
-      std::exit(1);
-    }
+  Bench(int baud, int samples) : state(sim::GenerateState(1, 40, samples)), analyser(state, baud) {
     form = new TMainForm(nullptr);
     form->Show();
     Application->ProcessMessages();
-    form->Serial->Attach(port);
+    form->Serial->Attach(analyser.port);
     for (int slot = 0; slot < PRODUCT_SLOTS; ++slot) {
       form->Products[slot] = state.Products[slot];
       form->ProductLoaded[slot] = 1;
     }
   }
-  ~Bench() {
-    delete form;
-    CloseHandle(port);
-    simulator->Stop();
-    simulator.reset();
-    fs::remove_all(root);
-  }
+  ~Bench() { delete form; }
 };
 
 // Reads samples 0..Count-1 with the link alone (one full request, then bare ACKs).
