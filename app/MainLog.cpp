@@ -24,7 +24,7 @@ const char* const kDatePattern = "ddd d-mmm-yyyy hh:nn:ss";
 const int kOutOfLimitsImage = 3;
 const uint32_t kSecondsPerDay = 86400;
 // How often the progress panel is brought up to date while the log is read.
-constexpr std::chrono::milliseconds kProgressInterval(200);
+constexpr std::chrono::milliseconds kProgressInterval(250);
 
 const char* const kEraseWarning =
     "This operation will completely erase the sample log stored in the analyser.\n"
@@ -173,14 +173,16 @@ void TMainForm::AddLogItem(const TLogSample& Sample) {
 }
 
 // The progress panel's bar and caption for Index of Count samples read, drawn at once. The
-// reading calls it after a sample only when kProgressInterval has passed since the last time
-// (and after the last sample): a repaint costs a few hundred microseconds, which for every
-// sample would be several percent of the 25 ms a sample takes on the wire, and the panel
-// would change faster than anyone can read it.
+// reading calls it after a sample only when kProgressInterval has passed since the last time,
+// and after its last sample. Only the bar and the caption change, so only they are drawn: a
+// repaint of the whole panel for every sample would cost several percent of the 25 ms a
+// sample takes on the wire (the reading would fall behind the analyser), and the panel would
+// change faster than anyone can read it.
 void TMainForm::ShowLogProgress(uint16_t Index, uint16_t Count) {
   pLogStatus->SetPosition(Index);
   lLogCaption->SetCaption("(" + IntToStr(static_cast<int>(Index)) + " / " + IntToStr(static_cast<int>(Count)) + ")");
-  pLoadLogs->Repaint();
+  pLogStatus->Repaint();
+  lLogCaption->Repaint();
 }
 
 void TMainForm::logs_reloadExecute(TObject*) {

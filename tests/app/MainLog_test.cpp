@@ -22,24 +22,6 @@ namespace scripted = win32::scripted;
 
 namespace {
 
-// A request frame as the simulator logs it: "02 21 00 00 xx xx 03".
-std::string FrameHex(const TRequest& r) {
-  std::vector<uint8_t> f{STX};
-  f.insert(f.end(), r.Payload, r.Payload + r.Length);
-  const uint16_t crc = Crc16(r.Payload, r.Length);
-  f.push_back(static_cast<uint8_t>(crc & 0xFF));
-  f.push_back(static_cast<uint8_t>(crc >> 8));
-  f.push_back(ETX);
-  std::string out;
-  for (uint8_t b : f) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X", b);
-    if (!out.empty()) out += ' ';
-    out += hex;
-  }
-  return out;
-}
-
 const std::string kLogCount = "02 20 85 2E 03";
 const std::string kClearLog = "02 25 28 79 03";
 const std::string kAck = "06";
@@ -171,7 +153,7 @@ TEST_F(MainLogTest, ThreeSamplesAreReadFullAckAckAndListedNewestFirst) {
   Cache(0, MakeProduct("Apples", 3, 0, 10000, 0, 1000));
   Read();
 
-  EXPECT_EQ(sim->Requests(), (std::vector<std::string>{kLogCount, FrameHex(ReadSampleRequest(0)), kAck, kAck}));
+  EXPECT_EQ(sim->Requests(), (std::vector<std::string>{kLogCount, RequestFrameHex(ReadSampleRequest(0)), kAck, kAck}));
   ASSERT_EQ(Count(), 3);
   EXPECT_EQ(form->LogCount, 3);
   // The last read stands first.

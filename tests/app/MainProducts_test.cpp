@@ -54,26 +54,7 @@ TProductRecord RecordOf(const Product& p) {
   return r;
 }
 
-// A frame as the simulator's request log writes it.
-std::string Hex(const uint8_t* bytes, size_t n) {
-  std::string s;
-  char b[4];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, i ? " %02X" : "%02X", bytes[i]);
-    s += b;
-  }
-  return s;
-}
-
-std::string FrameOf(const TRequest& r) {
-  std::vector<uint8_t> f{STX};
-  f.insert(f.end(), r.Payload, r.Payload + r.Length);
-  const uint16_t crc = Crc16(r.Payload, r.Length);
-  f.push_back(static_cast<uint8_t>(crc & 0xFF));
-  f.push_back(static_cast<uint8_t>(crc >> 8));
-  f.push_back(ETX);
-  return Hex(f.data(), f.size());
-}
+std::string FrameOf(const TRequest& r) { return RequestFrameHex(r); }
 
 std::string ReadFrame(int slot) { return FrameOf(ReadProductRequest(static_cast<uint8_t>(slot))); }
 std::string WriteFrame(int slot, const TProductRecord& r) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,24 @@ class Sim {
   std::string logFile;
   pid_t pid = -1;
 };
+
+// A request's whole frame (STX, payload, CRC low byte first, ETX) as the simulator's request
+// log writes it: "02 21 00 00 xx xx 03".
+inline std::string RequestFrameHex(const TRequest& r) {
+  std::vector<uint8_t> f{STX};
+  f.insert(f.end(), r.Payload, r.Payload + r.Length);
+  const uint16_t crc = Crc16(r.Payload, r.Length);
+  f.push_back(static_cast<uint8_t>(crc & 0xFF));
+  f.push_back(static_cast<uint8_t>(crc >> 8));
+  f.push_back(ETX);
+  std::string s;
+  char b[4];
+  for (size_t i = 0; i < f.size(); ++i) {
+    std::snprintf(b, sizeof b, i ? " %02X" : "%02X", f[i]);
+    s += b;
+  }
+  return s;
+}
 
 // Writes a scenario file into the port directory's root and returns its path.
 inline std::string WriteScenario(const PortDir& dir, const std::string& name, const std::string& text) {
