@@ -1,0 +1,755 @@
+// DXAlpha: records and tasks, geometry and properties, off-screen rendering, the pop-up
+// menu commands.
+//
+// Records. Each task's TRepair owns its zones and thermocouples in insertion order; zone
+// and thermocouple numbers are unique across both tasks. Every operation that takes a task
+// checks the index through GetRepair, whose assertion is kept in every build.
+//
+// Coordinates are doubles in map pixels of the map size each task records; they become
+// whole pixels only by truncation toward zero (HeaterRect, TCPoint). A map box with a side
+// of 0 (a control sized to nothing) is never scaled to: the tasks keep their coordinates
+// and their recorded size, so the next real size scales them from where they were.
+//
+// Buffers. Slot 0 holds the control colour and the current task's outline (rotated), slot 1
+// the same ANDed with the task's heater colour, slot 2 the frame each paint composes before
+// copying the dirty part to the window. They exist from Loaded (outside the designer) to
+// the destructor and are redrawn whenever what they show changes while the run status
+// shows zones; a paint only copies blocks from them.
+#include "DXAlpha.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Dialogs.hpp"
+#include "Forms.hpp"
+#include "TypInfo.hpp"
+#include "windows.h"
+
+// The control's invariants name its source as the class library's assertion does.
+#define DXALPHA_ASSERT(cond) Assert((cond), #cond, "Custom Components\\DXAlpha", __LINE__)
+
+namespace {
+
+// Coordinates beyond this many pixels are held there, so that the integer arithmetic of
+// hit tests and label boxes never overflows.
+constexpr double kCoordLimit = 1 << 30;
+
+// A double truncated toward zero into an int (NaN gives 0).
+int Trunc(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit));
+}
+
+// Built on first use: classes register their tables while the program starts.
+const std::vector<AnsiString>& ShapeNames() {
+  static const std::vector<AnsiString> names = {"rsEllipse", "rsRoundRect"};
+  return names;
+}
+const std::vector<AnsiString>& UnitNames() {
+  static const std::vector<AnsiString> names = {"tMetric", "tImperial"};
+  return names;
+}
+
+// Fixed drawing colours.
+constexpr COLORREF kLeadDot = 0xFF0000;     // blue
+constexpr COLORREF kControlDot = 0x0000FF;  // red
+constexpr COLORREF kLabelText = 0x000000;
+
+}  // namespace
+
+// ---- Published properties ---------------------------------------------------------------
+
+PUBLISHED(TDXAlpha) {
+  published.Publish("Align")
+      .Publish("Anchors")
+      .Ident("Color", "TColor", &TDXAlpha::GetColor, &TDXAlpha::SetColor, clBlack)
+      // A colour taken from the parent is not the control's own.
+      .Stored([](TDXAlpha* c) { return !c->ParentColor && c->Color != clBlack; })
+      .Int("RepairVert", &TDXAlpha::GetRepVert, &TDXAlpha::SetRepVert, 10)
+      .Int("RepairHorz", &TDXAlpha::GetRepHorz, &TDXAlpha::SetRepHorz, 10)
+      .Publish("Font")
+      .Ident("Heater1Color", "TColor", &TDXAlpha::Heater1Color, &TDXAlpha::SetHtr1Color, clRed)
+      .Ident("Heater2Color", "TColor", &TDXAlpha::Heater2Color, &TDXAlpha::SetHtr2Color, clBlue)
+      .Bool("ParentColor", [](TDXAlpha* c) { return c->ParentColor; },
+            [](TDXAlpha* c, bool v) { c->SetParentColor(v); }, true)
+      .Publish("ParentFont")
+      .Ident("RepairColor", "TColor", &TDXAlpha::RepairColor, &TDXAlpha::SetRepColor, clYellow)
+      .Int("RepairHeight", &TDXAlpha::GetRepHeight, &TDXAlpha::SetRepHeight, 100)
+      .Bool("RepairSymmetric", &TDXAlpha::GetSymmetric, &TDXAlpha::SetSymmetric, true)
+      .Int("RepairWidth", &TDXAlpha::GetRepWidth, &TDXAlpha::SetRepWidth, 100)
+      .Int("RepairAngle", &TDXAlpha::GetRepAng, &TDXAlpha::SetRepAng, 0)
+      .Enum("Shape", &TDXAlpha::GetRepShape, &TDXAlpha::SetRepShape, rsEllipse, ShapeNames())
+      .Object("TempFont", &TDXAlpha::TempFont)
+      .Ident("TCColor", "TColor", &TDXAlpha::TCColor, &TDXAlpha::SetTCColor, clRed)
+      .Enum("TempUnits", &TDXAlpha::TempUnits, &TDXAlpha::SetUnits, tMetric, UnitNames())
+      .Publish("Visible")
+      .Publish("OnMouseDown")
+      .Publish("OnMouseUp")
+      .Publish("OnMouseMove")
+      .Event("OnChangeRepair", &TDXAlpha::OnChangeRepair)
+      .Event("OnLoadMap", &TDXAlpha::OnLoadMap)
+      .Publish("OnResize");
+}
+
+// ---- Construction and destruction --------------------------------------------------------
+
+// No size of its own: the first SetBounds gives the map box. The control takes its
+// parent's colour, as the class library's controls do by default.
+TDXAlpha::TDXAlpha(TComponent* AOwner)
+    : TCustomControl(AOwner),
+      Heater1Color(clRed),
+      Heater2Color(clBlue),
+      RepairColor(clYellow),
+      TCColor(clRed),
+      mBufferDC{nullptr, nullptr, nullptr},
+      mBufferBitmap{nullptr, nullptr, nullptr},
+      mRepair{nullptr, nullptr},
+      mEditState(esIdle),
+      TempUnits(tMetric),
+      mRunStatus(ssRepair),
+      TempFont(nullptr),
+      mDefCursor(crDefault),
+      mReady(false),
+      mFlashPhase(false),
+      mTaskNo(0),
+      mLabelHeight(0),
+      mTempHeight(0),
+      mMapWidth(0),
+      mMapHeight(0),
+      mTCRadius(6),
+      mTCMenu(nullptr),
+      mZoneMenu(nullptr) {
+  FParentColor = true;
+  TempFont = new TFont;
+  mRepair[0] = new TRepair;
+  mRepair[1] = new TRepair;
+  mDefCursor = Cursor;
+  mCurSel = TMapSelection();
+  mPrevSel = TMapSelection();
+}
+
+TDXAlpha::~TDXAlpha() {
+  if (mReady) DeleteBuffers();
+  for (int t = 0; t < 2; ++t) {
+    DeleteTCs(t);
+    DeleteHeaters(t);
+    delete mRepair[t];
+    mRepair[t] = nullptr;
+  }
+  delete TempFont;
+  TempFont = nullptr;
+}
+
+void TDXAlpha::Loaded() {
+  TCustomControl::Loaded();
+  if (ComponentState.Contains(csDesigning)) return;
+  if (!CreateBuffers(SIZE{mMapWidth, mMapHeight})) {
+    ShowMessage("Failed to Initialise Offscreen Buffers");
+    PostMessageA(Handle(), WM_QUIT, 0, 0);
+  }
+  if (!InitMenus()) {
+    ShowMessage("Failed to Initialise Menus");
+    PostMessageA(Handle(), WM_QUIT, 0, 0);
+  }
+  // From here on coordinates are placed in the map box: each task records it as its map
+  // size (a task that already had one is scaled to it), so the next resize or copy to a
+  // bitmap scales them from the right size instead of taking the box as their first size.
+  ResizeMap(0, SIZE{mMapWidth, mMapHeight});
+  ResizeMap(1, SIZE{mMapWidth, mMapHeight});
+  mReady = true;
+}
+
+// ---- Records and tasks ----------------------------------------------------------------------
+
+// A new record at the end of a task's list of that kind, unless a record of that kind in
+// either task has the number already.
+template <class T>
+T* TDXAlpha::NewItem(std::vector<std::unique_ptr<T>> TRepair::*List, int iNumber, int iTaskNo) {
+  for (TRepair* rec : mRepair)
+    for (const auto& item : rec->*List)
+      if (item->Number == iNumber) return nullptr;
+  auto& list = GetRepair(iTaskNo)->*List;
+  auto made = std::make_unique<T>();
+  made->Number = iNumber;
+  list.push_back(std::move(made));
+  return list.back().get();
+}
+
+namespace {
+// Takes a record out of its list and frees it (nothing when the list does not hold it).
+template <class T>
+void RemoveItem(std::vector<std::unique_ptr<T>>& List, T* Item) {
+  auto it = std::find_if(List.begin(), List.end(), [Item](const std::unique_ptr<T>& p) { return p.get() == Item; });
+  if (it != List.end()) List.erase(it);
+}
+}  // namespace
+
+TDXAlpha::TRepair* TDXAlpha::GetRepair(int iTaskNo) const {
+  DXALPHA_ASSERT(iTaskNo>=0 && iTaskNo<=1);
+  return mRepair[iTaskNo];
+}
+
+TRect TDXAlpha::GetRect() const { return TRect(0, 0, mMapWidth, mMapHeight); }
+
+THtrPad* TDXAlpha::NewHeater(int iNumber, int iTaskNo) {
+  THtrPad* h = NewItem(&TRepair::HeaterList, iNumber, iTaskNo);
+  if (h) InvalidateMap(nullptr);
+  return h;
+}
+
+TTC* TDXAlpha::NewTC(int iNumber, int iTaskNo) {
+  TTC* tc = NewItem(&TRepair::TCList, iNumber, iTaskNo);
+  if (tc) InvalidateMap(nullptr);
+  return tc;
+}
+
+void TDXAlpha::DesignNewHeater() {
+  mEditState = esPlaceHeater;
+  mCurSel = TMapSelection();
+  SetCursor(crCross);
+}
+
+void TDXAlpha::DesignNewTC() {
+  mEditState = esPlaceTC;
+  mCurSel = TMapSelection();
+  SetCursor(crCross);
+}
+
+void TDXAlpha::DeleteHeaters(int iTaskNo) { GetRepair(iTaskNo)->HeaterList.clear(); }
+
+void TDXAlpha::DeleteTCs(int iTaskNo) { GetRepair(iTaskNo)->TCList.clear(); }
+
+void TDXAlpha::Clear(int iTaskNo) {
+  DeleteTCs(iTaskNo);
+  DeleteHeaters(iTaskNo);
+  if (iTaskNo != mTaskNo) return;
+  mCurSel = TMapSelection();
+  mPrevSel = TMapSelection();
+  InvalidateMap(nullptr);
+}
+
+std::vector<THtrPad*> TDXAlpha::Heaters(int iTaskNo) const {
+  std::vector<THtrPad*> out;
+  for (const auto& h : GetRepair(iTaskNo == -1 ? mTaskNo : iTaskNo)->HeaterList) out.push_back(h.get());
+  return out;
+}
+
+std::vector<TTC*> TDXAlpha::TCs(int iTaskNo) const {
+  std::vector<TTC*> out;
+  for (const auto& tc : GetRepair(iTaskNo == -1 ? mTaskNo : iTaskNo)->TCList) out.push_back(tc.get());
+  return out;
+}
+
+// The remainder of n by 2 keeps n's sign, so an odd negative n gives -1: its magnitude is
+// taken, so -3 chooses task 1 as 3 does.
+void TDXAlpha::SetTaskNo(int n) {
+  const int task = std::abs(n % 2);
+  if (task == mTaskNo) return;
+  mTaskNo = task;
+  if (mReady) RedrawBuffers(true);
+}
+
+void TDXAlpha::RemoveHeater(THtrPad* Heater) {
+  if (mCurSel.pHeater == Heater) mCurSel = TMapSelection();
+  if (mPrevSel.pHeater == Heater) mPrevSel = TMapSelection();
+  RemoveItem(GetRepair(mTaskNo)->HeaterList, Heater);
+}
+
+void TDXAlpha::RemoveTC(TTC* TC) {
+  if (mCurSel.pTC == TC) mCurSel = TMapSelection();
+  if (mPrevSel.pTC == TC) mPrevSel = TMapSelection();
+  RemoveItem(GetRepair(mTaskNo)->TCList, TC);
+}
+
+// ---- Integer geometry and hit tests ---------------------------------------------------------
+
+TRect TDXAlpha::HeaterRect(const THtrPad* Heater) const {
+  return TRect(Trunc(Heater->Left), Trunc(Heater->Top), Trunc(Heater->Right), Trunc(Heater->Bottom));
+}
+
+TPoint TDXAlpha::TCPoint(const TTC* TC) const { return TPoint(Trunc(TC->X), Trunc(TC->Y)); }
+
+// The edge band is 8 pixels deep inside the zone. Of two adjacent near edges the first in
+// the order left, top, right, bottom names the corner; of two opposite ones (a zone narrower
+// or lower than 16 pixels) the later wins.
+int TDXAlpha::HitTestHeater(THtrPad* Heater, int x, int y, TMapSelection& Sel) const {
+  const TRect r = HeaterRect(Heater);
+  if (x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom) {
+    Sel = TMapSelection();
+    return 0;
+  }
+  const bool near[4] = {std::abs(r.Left - x) < 8, std::abs(r.Top - y) < 8, std::abs(r.Right - x) < 8,
+                        std::abs(r.Bottom - y) < 8};
+  int edge = -1, corner = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!near[i]) continue;
+    edge = i;
+    if (near[(i + 1) % 4]) {
+      corner = 1;
+      break;
+    }
+  }
+  Sel = TMapSelection{Heater, nullptr, edge, corner};
+  return edge == -1 ? 1 : 2;
+}
+
+// The box covers the dot and the label line to its right.
+bool TDXAlpha::HitTestTC(TTC* TC, int x, int y, int radius, TMapSelection& Sel) const {
+  const TPoint p = TCPoint(TC);
+  const int k = radius + 1;
+  if (x >= p.x - k && x < p.x + 50 && y >= p.y - k && y < p.y + std::abs(k)) {
+    Sel = TMapSelection{nullptr, TC, -1, -1};
+    return true;
+  }
+  Sel = TMapSelection();
+  return false;
+}
+
+TRect TDXAlpha::TCLabelRect(const TTC* TC) const {
+  const TPoint p = TCPoint(TC);
+  const int k = mTCRadius + 1;
+  return TRect(p.x - k, p.y - k, p.x + 50, p.y + std::max(k, mLabelHeight + mTempHeight - k));
+}
+
+void TDXAlpha::InvalidateMap(const RECT* R) {
+  if (HandleAllocated()) InvalidateRect(Handle(), R, FALSE);
+}
+
+// ---- Geometry ----------------------------------------------------------------------------------
+
+// The map box is the largest 4:3 rectangle at the top-left corner; sizes below 0 give 0.
+void TDXAlpha::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  const int64_t w = AWidth, h = AHeight;
+  int64_t bw, bh;
+  if (3 * w > 4 * h) {
+    bw = (4 * h) / 3;
+    bh = h;
+  } else {
+    bw = w;
+    bh = (3 * w) / 4;
+  }
+  const SIZE box{static_cast<LONG>(std::max<int64_t>(0, bw)), static_cast<LONG>(std::max<int64_t>(0, bh))};
+  if (mReady) {
+    ResizeMap(0, box);
+    ResizeMap(1, box);
+    ResizeBuffers(box);
+  }
+  mMapWidth = box.cx;
+  mMapHeight = box.cy;
+  RepairChanged();
+}
+
+// A size without area is not recorded: scaling to it would put every coordinate at 0 and
+// leave nothing to scale back from.
+void TDXAlpha::ResizeMap(int iTaskNo, SIZE Size) {
+  TRepair* rec = GetRepair(iTaskNo);
+  if (Size.cx <= 0 || Size.cy <= 0) return;
+  if (rec->MapWidth != 0 && rec->MapHeight != 0) {
+    const double sx = static_cast<double>(Size.cx) / rec->MapWidth;
+    const double sy = static_cast<double>(Size.cy) / rec->MapHeight;
+    for (const auto& h : rec->HeaterList) {
+      h->Left *= sx;
+      h->Right *= sx;
+      h->Top *= sy;
+      h->Bottom *= sy;
+    }
+    for (const auto& tc : rec->TCList) {
+      tc->X *= sx;
+      tc->Y *= sy;
+    }
+    rec->RepWidth *= sx;
+    rec->RepHeight *= sy;
+    rec->RepHorz *= sx;
+    rec->RepVert *= sy;
+  }
+  rec->MapWidth = Size.cx;
+  rec->MapHeight = Size.cy;
+}
+
+int TDXAlpha::GetRepWidth() const { return Trunc(GetRepair(mTaskNo)->RepWidth); }
+int TDXAlpha::GetRepHeight() const { return Trunc(GetRepair(mTaskNo)->RepHeight); }
+int TDXAlpha::GetRepHorz() const { return Trunc(GetRepair(mTaskNo)->RepHorz); }
+int TDXAlpha::GetRepVert() const { return Trunc(GetRepair(mTaskNo)->RepVert); }
+int TDXAlpha::GetRepAng() const { return GetRepair(mTaskNo)->RepAngle; }
+szShape TDXAlpha::GetRepShape() const { return GetRepair(mTaskNo)->RepShape; }
+bool TDXAlpha::GetSymmetric() const { return GetRepair(mTaskNo)->RepSymmetric; }
+
+// Only the side being set is compared with what is stored.
+void TDXAlpha::SetRepWidth(int a) {
+  const double m = std::fabs(static_cast<double>(a));
+  const TRepair* rec = GetRepair(mTaskNo);
+  if (rec->RepWidth == m) return;
+  SetRepairBounds(m, rec->RepSymmetric ? m : rec->RepHeight);
+}
+
+void TDXAlpha::SetRepHeight(int a) {
+  const double m = std::fabs(static_cast<double>(a));
+  const TRepair* rec = GetRepair(mTaskNo);
+  if (rec->RepHeight == m) return;
+  SetRepairBounds(rec->RepSymmetric ? m : rec->RepWidth, m);
+}
+
+// A field of the current outline: an equal value changes nothing.
+template <class T>
+void TDXAlpha::ChangeRepair(T TRepair::*Field, T Value) {
+  TRepair* rec = GetRepair(mTaskNo);
+  if (rec->*Field == Value) return;
+  rec->*Field = Value;
+  RepairChanged();
+}
+
+void TDXAlpha::SetRepHorz(int a) { ChangeRepair(&TRepair::RepHorz, std::fabs(static_cast<double>(a))); }
+void TDXAlpha::SetRepVert(int a) { ChangeRepair(&TRepair::RepVert, std::fabs(static_cast<double>(a))); }
+void TDXAlpha::SetRepAng(int a) {
+  ChangeRepair(&TRepair::RepAngle, static_cast<int>(std::llabs(static_cast<long long>(a)) % 91));
+}
+void TDXAlpha::SetRepShape(szShape s) { ChangeRepair(&TRepair::RepShape, s); }
+
+// Setting or clearing the flag squares the outline on its larger side, at most the map
+// box's smaller side.
+void TDXAlpha::SetSymmetric(bool b) {
+  TRepair* rec = GetRepair(mTaskNo);
+  if (rec->RepSymmetric == b) return;
+  rec->RepSymmetric = b;
+  const double s = std::min(std::max(rec->RepWidth, rec->RepHeight),
+                            static_cast<double>(std::min(mMapWidth, mMapHeight)));
+  SetRepairBounds(s, s);
+}
+
+void TDXAlpha::SetRepairBounds(double Width, double Height) {
+  TRepair* rec = GetRepair(mTaskNo);
+  rec->RepWidth = Width;
+  rec->RepHeight = Height;
+  RepairChanged();
+}
+
+void TDXAlpha::RepairChanged() {
+  if (mRunStatus == ssRepair) InvalidateMap(nullptr);
+  else if (mReady) RedrawBuffers(true);
+  if (OnChangeRepair) OnChangeRepair(this);
+}
+
+void TDXAlpha::SetColor(TColor Value) {
+  TCustomControl::SetColor(Value);
+  RepairChanged();
+}
+
+// A colour field of the control: an equal value changes nothing.
+void TDXAlpha::ChangeColor(TColor& Field, TColor Value) {
+  if (Field == Value) return;
+  Field = Value;
+  RepairChanged();
+}
+
+void TDXAlpha::SetHtr1Color(TColor Value) { ChangeColor(Heater1Color, Value); }
+void TDXAlpha::SetHtr2Color(TColor Value) { ChangeColor(Heater2Color, Value); }
+void TDXAlpha::SetRepColor(TColor Value) { ChangeColor(RepairColor, Value); }
+void TDXAlpha::SetTCColor(TColor Value) { ChangeColor(TCColor, Value); }
+
+// The line heights stay as last measured until the buffers are redrawn.
+void TDXAlpha::SetFont(TFont* Value) {
+  Font->Assign(Value);
+  InvalidateMap(nullptr);
+}
+
+void TDXAlpha::SetTempFont(TFont* Value) {
+  TempFont->Assign(Value);
+  InvalidateMap(nullptr);
+}
+
+void TDXAlpha::SetUnits(eTempUnits Value) {
+  TempUnits = Value;
+  InvalidateMap(nullptr);
+}
+
+void TDXAlpha::SetRunStatus(szRunSS Value) {
+  if (mRunStatus == Value) return;
+  mRunStatus = Value;
+  if (Value != ssRepair && mReady) RedrawBuffers(true);
+  InvalidateMap(nullptr);
+}
+
+// ---- Buffers ------------------------------------------------------------------------------------
+
+// Each handle goes into its slot as soon as it exists, so DeleteBuffers frees whatever a
+// failed creation left.
+bool TDXAlpha::CreateBuffers(SIZE Size) {
+  HDC screen = GetDC(nullptr);
+  if (!screen) return false;
+  bool made = true;
+  for (int i = 0; i < 3 && made; ++i) {
+    mBufferDC[i] = CreateCompatibleDC(screen);
+    if (!mBufferDC[i]) {
+      made = false;
+      break;
+    }
+    mBufferBitmap[i] = CreateCompatibleBitmap(screen, Size.cx, Size.cy);
+    if (!mBufferBitmap[i]) made = false;
+  }
+  ReleaseDC(nullptr, screen);
+  if (!made) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!SelectObject(mBufferDC[i], mBufferBitmap[i])) return false;
+  return true;
+}
+
+void TDXAlpha::DeleteBuffers() {
+  for (int i = 0; i < 3; ++i) {
+    if (mBufferDC[i]) DeleteDC(mBufferDC[i]);
+    if (mBufferBitmap[i]) DeleteObject(mBufferBitmap[i]);
+    mBufferDC[i] = nullptr;
+    mBufferBitmap[i] = nullptr;
+  }
+}
+
+void TDXAlpha::ResizeBuffers(SIZE Size) {
+  DeleteBuffers();
+  CreateBuffers(Size);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+void TDXAlpha::DrawBackground(HDC DC, const RECT& R, bool useColor) {
+  HBRUSH back = CreateSolidBrush(useColor ? ColorToRGB(Color) : RGB(255, 255, 255));
+  FillRect(DC, &R, back);
+  DeleteObject(back);
+
+  // The outline is centred in a rectangle that starts at 0,0; the halvings truncate toward
+  // zero, so an outline larger than R gets a negative offset.
+  const TRepair* rec = GetRepair(mTaskNo);
+  RECT outline;
+  SetRect(&outline, 0, 0, Trunc(rec->RepWidth), Trunc(rec->RepHeight));
+  OffsetRect(&outline, (R.right - outline.right) / 2, (R.bottom - outline.bottom) / 2);
+
+  SetGraphicsMode(DC, GM_ADVANCED);
+  RotateBuffer(DC, rec->RepAngle, R);
+  HBRUSH fill = CreateSolidBrush(ColorToRGB(RepairColor));
+  HGDIOBJ oldBrush = SelectObject(DC, fill);
+  if (rec->RepShape == rsEllipse)
+    Ellipse(DC, outline.left, outline.top, outline.right, outline.bottom);
+  else
+    RoundRect(DC, outline.left, outline.top, outline.right, outline.bottom, Trunc(rec->RepHorz),
+              Trunc(rec->RepVert));
+  // The mode can only go back once the transform is the identity again.
+  ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+  SetGraphicsMode(DC, GM_COMPATIBLE);
+  SelectObject(DC, oldBrush);
+  DeleteObject(fill);
+}
+
+// Turns about the centre of R; a positive angle turns clockwise on screen.
+void TDXAlpha::RotateBuffer(HDC DC, int Angle, const RECT& R) {
+  if (Angle == 0) {
+    ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+    return;
+  }
+  const double t = Angle * (1.0 / 180.0) * 3.141592653589793;
+  const double c = std::cos(t), s = std::sin(t);
+  const int cx = R.right / 2, cy = R.bottom / 2;
+  XFORM xf;
+  xf.eM11 = static_cast<float>(c);
+  xf.eM12 = static_cast<float>(s);
+  xf.eM21 = static_cast<float>(-s);
+  xf.eM22 = static_cast<float>(c);
+  xf.eDx = static_cast<float>(cx - c * cx + s * cy);
+  xf.eDy = static_cast<float>(cy - c * cy - s * cx);
+  SetWorldTransform(DC, &xf);
+}
+
+// Without buffers there is nothing to redraw; the window still repaints (by the direct
+// path) when asked to.
+void TDXAlpha::RedrawBuffers(bool useColor) {
+  if (mBufferBitmap[0] && mBufferDC[1] && mBufferDC[2]) {
+    BITMAP bm{};
+    GetObjectA(mBufferBitmap[0], sizeof(bm), &bm);
+    RECT R;
+    SetRect(&R, 0, 0, bm.bmWidth, bm.bmHeight);
+    DrawBackground(mBufferDC[0], R, useColor);
+
+    // The heater layer: every background pixel ANDed with the task's heater colour.
+    HBRUSH tint = CreateSolidBrush(ColorToRGB(mTaskNo == 0 ? Heater1Color : Heater2Color));
+    HGDIOBJ oldBrush = SelectObject(mBufferDC[1], tint);
+    BitBlt(mBufferDC[1], 0, 0, R.right, R.bottom, mBufferDC[0], 0, 0, MERGECOPY);
+    SelectObject(mBufferDC[1], oldBrush);
+    DeleteObject(tint);
+
+    // The second measurement takes the rectangle as the first one left it.
+    RECT measure;
+    CopyRect(&measure, &R);
+    HGDIOBJ oldFont = SelectObject(mBufferDC[2], Font->Handle());
+    mLabelHeight = DrawTextA(mBufferDC[2], "TC1", -1, &measure, DT_CALCRECT);
+    SelectObject(mBufferDC[2], TempFont->Handle());
+    mTempHeight = DrawTextA(mBufferDC[2], "Temp", -1, &measure, DT_CALCRECT);
+    SelectObject(mBufferDC[2], oldFont);
+  }
+  if (useColor) InvalidateMap(nullptr);
+}
+
+void TDXAlpha::Render(HDC DC, const RECT& R) {
+  if (mRunStatus == ssRepair) {
+    DrawBackground(DC, R, true);
+    return;
+  }
+  const TRepair* rec = GetRepair(mTaskNo);
+  const int radius = mTCRadius;
+
+  // Background, zones cut out of the heater layer, thermocouple dots.
+  HBRUSH tcBrush = CreateSolidBrush(ColorToRGB(TCColor));
+  HBRUSH leadBrush = CreateSolidBrush(kLeadDot);
+  HBRUSH controlBrush = CreateSolidBrush(kControlDot);
+  HGDIOBJ oldBrush = SelectObject(DC, tcBrush);
+  HGDIOBJ oldPen = SelectObject(DC, GetStockObject(BLACK_PEN));
+  BitBlt(DC, 0, 0, R.right, R.bottom, mBufferDC[0], 0, 0, SRCCOPY);
+  for (const auto& h : rec->HeaterList) {
+    const RECT r = HeaterRect(h.get());
+    if (!IsRectEmpty(&r)) BitBlt(DC, r.left, r.top, r.right - r.left, r.bottom - r.top, mBufferDC[1], r.left, r.top, SRCCOPY);
+  }
+  for (const auto& tc : rec->TCList) {
+    const TPoint p = TCPoint(tc.get());
+    SelectObject(DC, tc->Lead ? leadBrush : tc->Control ? controlBrush : tcBrush);
+    Ellipse(DC, p.x - radius, p.y - radius, p.x + radius, p.y + radius);
+  }
+  SelectObject(DC, oldBrush);
+  SelectObject(DC, oldPen);
+  DeleteObject(tcBrush);
+  DeleteObject(leadBrush);
+  DeleteObject(controlBrush);
+
+  // Frames and labels.
+  HGDIOBJ oldFont = SelectObject(DC, Font->Handle());
+  const int oldMode = SetBkMode(DC, TRANSPARENT);
+  const COLORREF oldText = SetTextColor(DC, kLabelText);
+  const COLORREF oldBack = GetBkColor(DC);
+  for (const auto& h : rec->HeaterList) {
+    const RECT r = HeaterRect(h.get());
+    if (IsRectEmpty(&r)) continue;
+    FrameRect(DC, &r, GetStockObject(GRAY_BRUSH));
+    if (h->IsNew) continue;
+    RECT inner = r;
+    InflateRect(&inner, -4, -4);
+    const AnsiString label = "Zone-" + IntToStr(h->Number);
+    DrawTextA(DC, label.c_str(), label.Length(), &inner, DT_SINGLELINE);
+  }
+  for (const auto& tc : rec->TCList) {
+    if (tc->IsNew) continue;
+    const TPoint p = TCPoint(tc.get());
+    const AnsiString label = "TC-" + IntToStr(tc->Number);
+    SelectObject(DC, Font->Handle());
+    SetTextColor(DC, kLabelText);
+    SetBkMode(DC, TRANSPARENT);
+    if (!tc->Flashing || mFlashPhase) TextOutA(DC, p.x + radius + 3, p.y - radius - 2, label.c_str(), label.Length());
+  }
+  SetBkMode(DC, oldMode);
+  SetTextColor(DC, oldText);
+  SetBkColor(DC, oldBack);
+  SelectObject(DC, oldFont);
+}
+
+// The strip beside or below the 4:3 map is filled a shade darker than the control colour
+// (a component below 10 goes to 0).
+void TDXAlpha::PaintScreen() {
+  const COLORREF c = ColorToRGB(Color);
+  auto darker = [](BYTE v) { return static_cast<BYTE>(v < 10 ? 0 : v - 10); };
+  HBRUSH rest = CreateSolidBrush(RGB(darker(GetRValue(c)), darker(GetGValue(c)), darker(GetBValue(c))));
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(Handle(), &ps);
+  const RECT map = GetRect();
+  RECT client, strip;
+  GetClientRect(Handle(), &client);
+  SubtractRect(&strip, &client, &map);
+  if (!mBufferBitmap[0]) {
+    DrawBackground(dc, map, true);
+    FillRect(dc, &strip, rest);
+  } else {
+    Render(mBufferDC[2], map);
+    RECT part;
+    if (IntersectRect(&part, &ps.rcPaint, &map))
+      BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, mBufferDC[2], part.left,
+             part.top, SRCCOPY);
+    if (IntersectRect(&part, &ps.rcPaint, &strip)) FillRect(dc, &part, rest);
+  }
+  EndPaint(Handle(), &ps);
+  DeleteObject(rest);
+}
+
+void TDXAlpha::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PAINT:
+      PaintScreen();
+      break;
+    case WM_ERASEBKGND:
+      break;
+    default:
+      TCustomControl::WndProc(Message);
+  }
+}
+
+// The map is scaled to the bitmap's size and back, so the picture is the one the control
+// shows, at another size, on white.
+bool TDXAlpha::CopyToBitmap(TBitmap* Bitmap, int Width, int Height) {
+  if (!mReady) return false;
+  const double k = std::min(Width * 0.25, Height * (1.0 / 3.0));
+  const int w = Trunc(4 * k), h = Trunc(3 * k);
+  if (w <= 0 || h <= 0) return false;
+  ResizeMap(mTaskNo, SIZE{w, h});
+  ResizeBuffers(SIZE{w, h});
+  RedrawBuffers(false);
+  Bitmap->SetWidth(w);
+  Bitmap->SetHeight(h);
+  Render(Bitmap->Canvas->Handle, RECT{0, 0, w, h});
+  ResizeMap(mTaskNo, SIZE{mMapWidth, mMapHeight});
+  ResizeBuffers(SIZE{mMapWidth, mMapHeight});
+  RedrawBuffers(true);
+  return true;
+}
+
+// ---- Pop-up menus -------------------------------------------------------------------------------
+
+bool TDXAlpha::InitMenus() {
+  mTCMenu = new TPopupMenu(this);
+  mZoneMenu = new TPopupMenu(this);
+  if (!mTCMenu || !mZoneMenu) return false;
+  auto item = [](TPopupMenu* menu, const char* caption, TNotifyEvent click) {
+    auto* mi = new TMenuItem(menu);
+    mi->SetCaption(caption);
+    mi->OnClick = std::move(click);
+    menu->Items->Add(mi);
+  };
+  item(mTCMenu, "Remove Thermocouple", MakeEvent(this, &TDXAlpha::muRemoveTCClick));
+  item(mTCMenu, "Acceptance TC", MakeEvent(this, &TDXAlpha::muTCAcceptClick));
+  item(mZoneMenu, "Remove Zone", MakeEvent(this, &TDXAlpha::muRemoveZoneClick));
+  return true;
+}
+
+// After a removal through a menu nothing is selected, the whole map repaints and the host
+// hears of the change.
+void TDXAlpha::MenuRemoved() {
+  mCurSel = TMapSelection();
+  mPrevSel = TMapSelection();
+  InvalidateMap(nullptr);
+  RepairChanged();
+}
+
+void TDXAlpha::muRemoveTCClick(TObject* Sender) {
+  DXALPHA_ASSERT(NULL!=mCurSel.pTC);
+  RemoveTC(mCurSel.pTC);
+  MenuRemoved();
+}
+
+void TDXAlpha::muRemoveZoneClick(TObject* Sender) {
+  DXALPHA_ASSERT(NULL!=mCurSel.pHeater);
+  RemoveHeater(mCurSel.pHeater);
+  MenuRemoved();
+}
+
+void TDXAlpha::muTCAcceptClick(TObject* Sender) {
+  DXALPHA_ASSERT(NULL!=mCurSel.pTC);
+  mCurSel.pTC->Accept = !mCurSel.pTC->Accept;
+  RepairChanged();
+}
+
+namespace Dxalpha {
+void Register() { RegisterComponents("Tessary", {TDXAlpha::StaticClass()}); }
+}  // namespace Dxalpha

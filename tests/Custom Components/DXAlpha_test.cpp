@@ -1,0 +1,911 @@
+// Repair-map control: numbering across tasks, copies of the lists, task choice, the integer
+// geometry of records and the hit tests, the 4:3 map box and the scaling of both tasks, the
+// repair setters and where OnChangeRepair fires, the buffers' life, and by pixels: the
+// remainder strip, the heater tint, the rotated outline, zones and thermocouples, and the
+// copy to a bitmap.
+#include "DXAlpha.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Dialogs.hpp"
+#include "FormDesc.hpp"
+#include "Forms.hpp"
+#include "TypInfo.hpp"
+#include "scripted.h"
+
+namespace {
+
+namespace sc = win32::scripted;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kLime = RGB(0, 255, 0);
+
+// The control with its members in reach, counting the paints it gets and keeping the quit
+// messages posted to it (which would end the test's message loop).
+class TTestMap : public TDXAlpha {
+ public:
+  using TDXAlpha::TDXAlpha;
+  using TDXAlpha::mBufferBitmap;
+  using TDXAlpha::mBufferDC;
+  using TDXAlpha::mCurSel;
+  using TDXAlpha::mFlashPhase;
+  using TDXAlpha::mLabelHeight;
+  using TDXAlpha::mMapHeight;
+  using TDXAlpha::mMapWidth;
+  using TDXAlpha::mPrevSel;
+  using TDXAlpha::mReady;
+  using TDXAlpha::mTCMenu;
+  using TDXAlpha::mTempHeight;
+  using TDXAlpha::mZoneMenu;
+  using TDXAlpha::mEditState;
+  using TDXAlpha::muRemoveTCClick;
+  using TDXAlpha::muRemoveZoneClick;
+  using TDXAlpha::muTCAcceptClick;
+  int paints = 0;
+  int quits = 0;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_QUIT) {
+      ++quits;
+      return;
+    }
+    if (Message.Msg == WM_PAINT) ++paints;
+    TDXAlpha::WndProc(Message);
+  }
+};
+
+class MapTest : public ::testing::Test {
+ protected:
+  TForm form{nullptr};
+  int changes = 0;
+
+  void SetUp() override { form.SetBounds(0, 0, 900, 700); }
+
+  // A control as a form description leaves it: sized, then Loaded.
+  TTestMap* Make(int w = 400, int h = 300, bool load = true) {
+    auto* m = new TTestMap(&form);
+    m->SetParent(&form);
+    m->SetBounds(0, 0, w, h);
+    if (load) m->Loaded();
+    m->OnChangeRepair = [this](TObject*) { ++changes; };
+    return m;
+  }
+  static THtrPad* Zone(TDXAlpha* m, int number, double l, double t, double r, double b, int task = -1) {
+    THtrPad* z = m->NewHeater(number, task == -1 ? m->GetTaskNo() : task);
+    if (!z) return nullptr;
+    z->Left = l, z->Top = t, z->Right = r, z->Bottom = b;
+    z->IsNew = number < 0;
+    return z;
+  }
+  static TTC* Thermo(TDXAlpha* m, int number, double x, double y, int task = -1) {
+    TTC* tc = m->NewTC(number, task == -1 ? m->GetTaskNo() : task);
+    if (!tc) return nullptr;
+    tc->X = x, tc->Y = y;
+    tc->IsNew = number < 0;
+    return tc;
+  }
+  // What the control's window shows after a full paint.
+  static COLORREF Shown(TDXAlpha* m, int x, int y) {
+    HDC dc = GetDC(m->Handle());
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(m->Handle(), dc);
+    return c;
+  }
+  // Whether any pixel of the box has the colour.
+  static bool Any(TDXAlpha* m, const TRect& box, COLORREF c) {
+    HDC dc = GetDC(m->Handle());
+    bool found = false;
+    for (int y = box.Top; y < box.Bottom && !found; ++y)
+      for (int x = box.Left; x < box.Right && !found; ++x) found = GetPixel(dc, x, y) == c;
+    ReleaseDC(m->Handle(), dc);
+    return found;
+  }
+  // The paints the control gets on a shown form for what Action invalidates.
+  int PaintsAfter(TTestMap* m, const std::function<void()>& Action) {
+    if (!form.Visible) form.Show();
+    Application->ProcessMessages();
+    m->paints = 0;
+    Action();
+    Application->ProcessMessages();
+    return m->paints;
+  }
+};
+
+// ---- Records and tasks ----------------------------------------------------------------------
+
+TEST_F(MapTest, NumbersAreUniqueAcrossBothTasksPerKind) {
+  TTestMap* m = Make();
+  ASSERT_NE(Zone(m, 3, 0, 0, 50, 50, 0), nullptr);
+  EXPECT_EQ(m->NewHeater(3, 1), nullptr);
+  EXPECT_TRUE(m->Heaters(1).empty());
+  // Zone and thermocouple numbers are separate.
+  TTC* tc = m->NewTC(3, 1);
+  ASSERT_NE(tc, nullptr);
+  EXPECT_EQ(tc->Number, 3);
+  EXPECT_TRUE(tc->IsNew);
+  EXPECT_TRUE(tc->Accept);
+  EXPECT_FALSE(tc->Lead || tc->Control || tc->Flashing);
+  EXPECT_EQ(m->NewTC(3, 0), nullptr);
+  // -1 is a number like any other: a second item being placed cannot start.
+  ASSERT_NE(m->NewHeater(-1, 1), nullptr);
+  EXPECT_EQ(m->NewHeater(-1, 0), nullptr);
+  EXPECT_EQ(m->Heaters(0).size(), 1u);
+  EXPECT_EQ(m->Heaters(1).size(), 1u);
+}
+
+TEST_F(MapTest, ListsComeAsCopiesInInsertionOrder) {
+  TTestMap* m = Make();
+  m->SetTaskNo(1);
+  THtrPad* a = Zone(m, 2, 0, 0, 10, 10);
+  THtrPad* b = Zone(m, 1, 10, 10, 20, 20);
+  Zone(m, 5, 0, 0, 10, 10, 0);
+  auto list = m->Heaters(-1);
+  EXPECT_EQ(list, (std::vector<THtrPad*>{a, b}));
+  list.erase(list.begin());
+  EXPECT_EQ(m->Heaters(1), (std::vector<THtrPad*>{a, b}));
+  EXPECT_EQ(m->Heaters(0).size(), 1u);
+  Thermo(m, 7, 5, 5);
+  EXPECT_EQ(m->TCs(-1).size(), 1u);
+  EXPECT_TRUE(m->TCs(0).empty());
+}
+
+TEST_F(MapTest, ATaskIndexOutsideZeroAndOneFailsTheAssertion) {
+  TTestMap* m = Make();
+  for (const std::function<void()>& call : std::vector<std::function<void()>>{
+           [&] { m->GetRepair(2); }, [&] { m->GetRepair(-1); }, [&] { m->Clear(-1); },
+           [&] { m->Heaters(2); }, [&] { m->NewTC(4, 2); }, [&] { m->DeleteHeaters(-2); }}) {
+    try {
+      call();
+      ADD_FAILURE() << "no assertion";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_EQ(std::string(e.Message.c_str()).rfind("iTaskNo>=0 && iTaskNo<=1 (Custom Components\\DXAlpha, line ", 0), 0u)
+          << e.Message.c_str();
+    }
+  }
+  // Nothing was made by the refused NewTC.
+  EXPECT_TRUE(m->TCs(0).empty() && m->TCs(1).empty());
+}
+
+TEST_F(MapTest, ClearOfTheOtherTaskKeepsTheSelectionAndDoesNotRepaint) {
+  TTestMap* m = Make();
+  THtrPad* z = Zone(m, 1, 10, 10, 100, 100, 0);
+  Zone(m, 2, 10, 10, 100, 100, 1);
+  Thermo(m, 4, 50, 50, 1);
+  m->mCurSel = TMapSelection{z, nullptr, -1, 0};
+  m->mPrevSel = m->mCurSel;
+  EXPECT_EQ(PaintsAfter(m, [&] { m->Clear(1); }), 0);
+  EXPECT_TRUE(m->Heaters(1).empty() && m->TCs(1).empty());
+  EXPECT_EQ(m->mCurSel.pHeater, z);
+  EXPECT_EQ(PaintsAfter(m, [&] { m->Clear(0); }), 1);
+  EXPECT_TRUE(m->Heaters(0).empty());
+  EXPECT_EQ(m->mCurSel, TMapSelection());
+  EXPECT_EQ(m->mPrevSel, TMapSelection());
+}
+
+TEST_F(MapTest, TaskNumberIsTheRemainderByTwoWithoutSign) {
+  TTestMap* m = Make();
+  struct Case {
+    int n, task;
+  } cases[] = {{3, 1}, {1, 1}, {2, 0}, {-2, 0}, {-3, 1}, {0, 0}, {-1, 1}};
+  for (const Case& c : cases) {
+    m->SetTaskNo(c.n);
+    EXPECT_EQ(m->GetTaskNo(), c.task) << c.n;
+  }
+  // The same task again repaints nothing; another one redraws the buffers and repaints.
+  m->SetRunStatus(ssMapEdit);
+  m->SetTaskNo(1);
+  EXPECT_EQ(PaintsAfter(m, [&] { m->SetTaskNo(3); }), 0);
+  EXPECT_EQ(PaintsAfter(m, [&] { m->SetTaskNo(4); }), 1);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(MapTest, BeforeLoadedATaskChangesWithoutBuffers) {
+  TTestMap* m = Make(400, 300, false);
+  m->SetRunStatus(ssMapEdit);
+  m->SetTaskNo(3);
+  EXPECT_EQ(m->GetTaskNo(), 1);
+  EXPECT_EQ(m->mBufferBitmap[0], nullptr);
+  EXPECT_EQ(m->mLabelHeight, 0);
+  TBitmap bmp;
+  EXPECT_FALSE(m->CopyToBitmap(&bmp, 400, 300));
+  EXPECT_EQ(bmp.GetWidth(), 0);
+}
+
+// ---- Integer geometry and hit tests ---------------------------------------------------------
+
+TEST_F(MapTest, RecordsBecomeWholePixelsByTruncation) {
+  TTestMap* m = Make();
+  THtrPad* z = Zone(m, 1, 10.9, 5.99, 20.9, 30.5);
+  EXPECT_EQ(m->HeaterRect(z), TRect(10, 5, 20, 30));
+  TMapSelection sel{z, nullptr, 7, 7};
+  EXPECT_EQ(m->HitTestHeater(z, 20, 15, sel), 0);
+  EXPECT_EQ(sel, TMapSelection());
+  EXPECT_NE(m->HitTestHeater(z, 19, 15, sel), 0);
+  TTC* tc = Thermo(m, 1, 100.7, 200.2);
+  EXPECT_EQ(m->TCPoint(tc), TPoint(100, 200));
+}
+
+TEST_F(MapTest, ZoneHitTestNamesEdgesAndCorners) {
+  TTestMap* m = Make();
+  THtrPad* big = Zone(m, 1, 0, 0, 100, 100);
+  THtrPad* narrow = Zone(m, 2, 200, 0, 212, 100);
+  struct Case {
+    THtrPad* zone;
+    int x, y;
+    int result, edge, corner;
+  } cases[] = {
+      {big, 3, 50, 2, 0, 0},     // left edge
+      {big, 50, 7, 2, 1, 0},     // top edge: 8 rows deep
+      {big, 50, 8, 1, -1, 0},    // just below the band
+      {big, 93, 50, 2, 2, 0},    // right edge: the last 7 columns
+      {big, 92, 50, 1, -1, 0},
+      {big, 50, 95, 2, 3, 0},    // bottom edge
+      {big, 3, 3, 2, 0, 1},      // top-left
+      {big, 95, 3, 2, 1, 1},     // top-right
+      {big, 95, 95, 2, 2, 1},    // bottom-right
+      {big, 3, 95, 2, 3, 1},     // bottom-left
+      {big, 50, 50, 1, -1, 0},   // inside
+      {big, 100, 50, 0, 0, 0},   // the right line is outside
+      {big, 50, -1, 0, 0, 0},
+      {narrow, 206, 50, 2, 2, 0},  // near both sides: the later edge wins
+      {narrow, 206, 3, 2, 0, 1},   // left and top near: the corner stops the scan
+  };
+  for (const Case& c : cases) {
+    TMapSelection sel;
+    EXPECT_EQ(m->HitTestHeater(c.zone, c.x, c.y, sel), c.result) << c.x << "," << c.y;
+    if (c.result == 0) {
+      EXPECT_EQ(sel, TMapSelection());
+    } else {
+      EXPECT_EQ(sel, (TMapSelection{c.zone, nullptr, c.edge, c.corner})) << c.x << "," << c.y;
+    }
+  }
+}
+
+TEST_F(MapTest, ThermocoupleBoxCoversTheDotAndItsLabel) {
+  TTestMap* m = Make();
+  TTC* tc = Thermo(m, 5, 100.7, 200.2);
+  struct Case {
+    int x, y;
+    bool hit;
+  } cases[] = {{93, 193, true}, {149, 206, true}, {150, 200, false}, {100, 207, false}, {92, 200, false},
+               {100, 192, false}};
+  for (const Case& c : cases) {
+    TMapSelection sel{nullptr, nullptr, 3, 3};
+    EXPECT_EQ(m->HitTestTC(tc, c.x, c.y, 6, sel), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(sel, c.hit ? (TMapSelection{nullptr, tc, -1, -1}) : TMapSelection());
+  }
+  // The label box reaches down over the temperature line once the heights are measured.
+  m->SetRunStatus(ssMapEdit);
+  const int lines = m->mLabelHeight + m->mTempHeight;
+  ASSERT_GT(lines, 14);
+  EXPECT_EQ(m->TCLabelRect(tc), TRect(93, 193, 150, 200 + lines - 7));
+  TTestMap* unmeasured = Make(400, 300, false);
+  TTC* other = Thermo(unmeasured, 6, 10, 10);
+  EXPECT_EQ(unmeasured->TCLabelRect(other), TRect(3, 3, 60, 17));
+}
+
+// ---- Map box and scaling ----------------------------------------------------------------------
+
+TEST_F(MapTest, MapBoxIsTheLargest4To3RectangleAndEverySizeFiresTheEvent) {
+  TTestMap* m = Make();
+  struct Case {
+    int w, h, mw, mh;
+  } cases[] = {{400, 300, 400, 300}, {500, 300, 400, 300}, {400, 400, 400, 300}, {401, 300, 400, 300},
+               {10, 10, 10, 7},      {400, 300, 400, 300}, {0, 50, 0, 0},       {-10, 100, 0, 0}};
+  int expected = changes;
+  for (const Case& c : cases) {
+    m->SetBounds(0, 0, c.w, c.h);
+    EXPECT_EQ(m->GetRect(), TRect(0, 0, c.mw, c.mh)) << c.w << "x" << c.h;
+    EXPECT_EQ(changes, ++expected);
+  }
+}
+
+TEST_F(MapTest, ResizingScalesBothTasksAndTheOutlines) {
+  TTestMap* m = Make();
+  THtrPad* z0 = Zone(m, 1, 40, 30, 80, 60, 0);
+  TTC* t1 = Thermo(m, 2, 100, 150, 1);
+  m->SetRepairBounds(200, 100);
+  m->SetRepHorz(20);
+  m->SetRepVert(10);
+  m->SetBounds(0, 0, 800, 600);
+  EXPECT_DOUBLE_EQ(z0->Left, 80);
+  EXPECT_DOUBLE_EQ(z0->Bottom, 120);
+  EXPECT_DOUBLE_EQ(t1->X, 200);
+  EXPECT_DOUBLE_EQ(t1->Y, 300);
+  EXPECT_EQ(m->GetRepWidth(), 400);
+  EXPECT_EQ(m->GetRepHeight(), 200);
+  EXPECT_EQ(m->GetRepHorz(), 40);
+  EXPECT_EQ(m->GetRepVert(), 20);
+  EXPECT_EQ(m->GetRepair(1)->RepWidth, 200);  // task 1's own outline, from 100
+  EXPECT_EQ(m->GetRepair(1)->MapWidth, 800);
+  // The buffers follow the map box.
+  BITMAP bm{};
+  GetObjectA(m->mBufferBitmap[2], sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmWidth, 800);
+  EXPECT_EQ(bm.bmHeight, 600);
+  m->SetBounds(0, 0, 400, 300);
+  EXPECT_DOUBLE_EQ(z0->Right, 80);
+  EXPECT_DOUBLE_EQ(t1->Y, 150);
+  EXPECT_EQ(m->GetRepWidth(), 200);
+}
+
+TEST_F(MapTest, TheFirstSizeOfATaskIsOnlyRecorded) {
+  TTestMap* m = Make(400, 300, false);
+  THtrPad* z = Zone(m, 1, 40, 30, 80, 60);
+  EXPECT_EQ(m->GetRepair(0)->MapWidth, 0);
+  m->ResizeMap(0, SIZE{800, 600});
+  EXPECT_DOUBLE_EQ(z->Left, 40);
+  EXPECT_EQ(m->GetRepair(0)->MapWidth, 800);
+  EXPECT_EQ(m->GetRepair(0)->MapHeight, 600);
+  // Before Loaded SetBounds only stores the box.
+  m->SetBounds(0, 0, 200, 150);
+  EXPECT_DOUBLE_EQ(z->Left, 40);
+  EXPECT_EQ(m->GetRepair(0)->MapWidth, 800);
+}
+
+TEST_F(MapTest, AMapBoxWithoutAreaLeavesTheTasksAsTheyWere) {
+  TTestMap* m = Make();
+  THtrPad* z = Zone(m, 1, 40, 30, 80, 60);
+  TTC* tc = Thermo(m, 1, 100, 150, 1);
+  for (auto [w, h] : {std::pair{0, 0}, std::pair{300, 0}, std::pair{-10, 100}, std::pair{1, 1}}) {
+    m->SetBounds(0, 0, w, h);
+    EXPECT_DOUBLE_EQ(z->Right, 80) << w << "x" << h;
+    EXPECT_DOUBLE_EQ(tc->Y, 150);
+    EXPECT_EQ(m->GetRepair(1)->MapWidth, 400);
+  }
+  m->SetBounds(0, 0, 800, 600);
+  EXPECT_DOUBLE_EQ(z->Right, 160);
+  EXPECT_DOUBLE_EQ(tc->Y, 300);
+  EXPECT_EQ(m->GetRepWidth(), 200);
+}
+
+TEST_F(MapTest, ADesignedControlNeverBecomesReady) {
+  TComponent designer(nullptr);
+  designer.SetDesigning(true);
+  auto* m = new TTestMap(&designer);
+  m->SetBounds(0, 0, 400, 300);
+  THtrPad* z = Zone(m, 1, 40, 30, 80, 60);
+  m->Loaded();
+  EXPECT_FALSE(m->mReady);
+  EXPECT_EQ(m->mBufferDC[0], nullptr);
+  EXPECT_EQ(m->mTCMenu, nullptr);
+  m->SetBounds(0, 0, 800, 600);
+  EXPECT_DOUBLE_EQ(z->Left, 40);
+  EXPECT_EQ(m->mBufferDC[0], nullptr);
+  // It paints without buffers: the outline on the control colour, and the strip.
+  m->SetColor(clWhite);
+  m->SetBounds(0, 0, 500, 300);
+  m->Repaint();
+  EXPECT_EQ(Shown(m, 200, 150), kYellow);
+  EXPECT_EQ(Shown(m, 5, 5), kWhite);
+  EXPECT_EQ(Shown(m, 450, 100), RGB(245, 245, 245));
+}
+
+// ---- Repair setters and events -------------------------------------------------------------------
+
+TEST_F(MapTest, AngleIsTheMagnitudeModulo91) {
+  TTestMap* m = Make();
+  struct Case {
+    int a, stored;
+  } cases[] = {{45, 45}, {91, 0}, {100, 9}, {-45, 45}, {180, 89}, {-100, 9}, {-2147483647 - 1, 37}, {90, 90}};
+  for (const Case& c : cases) {
+    m->SetRepAng(c.a);
+    EXPECT_EQ(m->GetRepAng(), c.stored) << c.a;
+  }
+  const int before = changes;
+  m->SetRepAng(-90);  // the same angle
+  EXPECT_EQ(changes, before);
+}
+
+TEST_F(MapTest, SidesAreMagnitudesAndMoveTogetherWhenSymmetric) {
+  TTestMap* m = Make();
+  m->SetRepairBounds(120, 70);
+  m->SetRepWidth(-50);
+  EXPECT_EQ(m->GetRepWidth(), 50);
+  EXPECT_EQ(m->GetRepHeight(), 50);
+  m->SetRepairBounds(120, 70);
+  m->SetRepHeight(-50);
+  EXPECT_EQ(m->GetRepWidth(), 50);
+  EXPECT_EQ(m->GetRepHeight(), 50);
+  // Only the side being set is compared.
+  m->SetRepairBounds(120, 70);
+  int before = changes;
+  m->SetRepWidth(120);
+  EXPECT_EQ(m->GetRepHeight(), 70);
+  EXPECT_EQ(changes, before);
+
+  m->GetRepair(0)->RepSymmetric = false;
+  m->SetRepHeight(80);
+  EXPECT_EQ(m->GetRepWidth(), 120);
+  EXPECT_EQ(m->GetRepHeight(), 80);
+
+  m->SetRepHorz(-20);
+  EXPECT_EQ(m->GetRepHorz(), 20);
+  before = changes;
+  m->SetRepHorz(20);
+  EXPECT_EQ(changes, before);
+  m->SetRepVert(-7);
+  EXPECT_EQ(m->GetRepVert(), 7);
+  EXPECT_EQ(changes, before + 1);
+}
+
+TEST_F(MapTest, ChangingSymmetrySquaresTheOutlineWithinTheMapBox) {
+  TTestMap* m = Make();
+  struct Case {
+    double w, h;
+    int side;
+  } cases[] = {{250, 100, 250}, {500, 100, 300}, {100, 280, 280}};
+  for (const Case& c : cases) {
+    m->GetRepair(0)->RepSymmetric = false;
+    m->SetRepairBounds(c.w, c.h);
+    int before = changes;
+    m->SetSymmetric(true);
+    EXPECT_EQ(m->GetRepWidth(), c.side);
+    EXPECT_EQ(m->GetRepHeight(), c.side);
+    EXPECT_EQ(changes, before + 1);
+    // Clearing squares again (the square stays) and fires again.
+    m->SetSymmetric(false);
+    EXPECT_EQ(m->GetRepWidth(), c.side);
+    EXPECT_EQ(m->GetRepHeight(), c.side);
+    EXPECT_EQ(changes, before + 2);
+    m->SetSymmetric(false);
+    EXPECT_EQ(changes, before + 2);
+  }
+  // Before any size the box is 0 by 0.
+  TDXAlpha fresh(nullptr);
+  fresh.SetSymmetric(false);
+  EXPECT_EQ(fresh.GetRepWidth(), 0);
+  EXPECT_EQ(fresh.GetRepHeight(), 0);
+}
+
+TEST_F(MapTest, WhichSettersFireOnChangeRepair) {
+  TTestMap* m = Make();
+  TFont f;
+  f.SetName("Arial");
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    int fires;
+  } cases[] = {
+      {"SetColor (even unchanged)", [&] { m->SetColor(m->Color); }, 1},
+      {"SetHtr1Color", [&] { m->SetHtr1Color(clGreen); }, 1},
+      {"SetHtr1Color same", [&] { m->SetHtr1Color(clGreen); }, 0},
+      {"SetHtr2Color", [&] { m->SetHtr2Color(clGreen); }, 1},
+      {"SetRepColor", [&] { m->SetRepColor(clAqua); }, 1},
+      {"SetTCColor same", [&] { m->SetTCColor(clRed); }, 0},
+      {"SetRepShape", [&] { m->SetRepShape(rsRoundRect); }, 1},
+      {"SetRepShape same", [&] { m->SetRepShape(rsRoundRect); }, 0},
+      {"SetRepairBounds same", [&] { m->SetRepairBounds(100, 100); }, 1},
+      {"SetFont", [&] { m->SetFont(&f); }, 0},
+      {"SetTempFont", [&] { m->SetTempFont(&f); }, 0},
+      {"SetUnits", [&] { m->SetUnits(tImperial); }, 0},
+      {"SetRunStatus", [&] { m->SetRunStatus(ssRunning); }, 0},
+      {"NewHeater", [&] { m->NewHeater(1, 0); }, 0},
+  };
+  for (const Case& c : cases) {
+    const int before = changes;
+    c.call();
+    EXPECT_EQ(changes - before, c.fires) << c.what;
+  }
+  EXPECT_EQ(m->TempFont->GetName(), "Arial");
+  EXPECT_NE(m->TempFont, &f);
+}
+
+TEST_F(MapTest, RepairChangesRepaintByRunStatus) {
+  // Not ready yet: a colour change in ssMapEdit repaints nothing, but is reported.
+  TTestMap* early = Make(400, 300, false);
+  early->SetRunStatus(ssMapEdit);
+  EXPECT_EQ(PaintsAfter(early, [&] { early->SetRepColor(clAqua); }), 0);
+  EXPECT_EQ(changes, 1);
+
+  TTestMap* m = Make();
+  m->SetBounds(0, 420, 400, 300);
+  // ssRepair: the whole control is invalidated; the buffers are left as they are.
+  EXPECT_EQ(PaintsAfter(m, [&] { m->SetRepColor(clAqua); }), 1);
+  EXPECT_EQ(m->mLabelHeight, 0);
+  // To ssRunning on a ready control the buffers are redrawn (the heights measured) first.
+  EXPECT_EQ(PaintsAfter(m, [&] { m->SetRunStatus(ssRunning); }), 1);
+  EXPECT_GT(m->mLabelHeight, 0);
+  EXPECT_GT(m->mTempHeight, 0);
+  // Back to ssRepair: only invalidated.
+  m->mLabelHeight = -5;
+  EXPECT_EQ(PaintsAfter(m, [&] { m->SetRunStatus(ssRepair); }), 1);
+  EXPECT_EQ(m->mLabelHeight, -5);
+  EXPECT_EQ(PaintsAfter(m, [&] { m->SetRunStatus(ssRepair); }), 0);
+}
+
+// ---- Life --------------------------------------------------------------------------------------
+
+TEST_F(MapTest, LoadedMakesBuffersAndMenus) {
+  TTestMap* m = Make();
+  EXPECT_TRUE(m->mReady);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(m->mBufferDC[i], nullptr);
+    BITMAP bm{};
+    ASSERT_GT(GetObjectA(m->mBufferBitmap[i], sizeof(bm), &bm), 0);
+    EXPECT_EQ(bm.bmWidth, 400);
+    EXPECT_EQ(bm.bmHeight, 300);
+  }
+  ASSERT_NE(m->mTCMenu, nullptr);
+  ASSERT_NE(m->mZoneMenu, nullptr);
+  ASSERT_EQ(m->mTCMenu->Items->Count(), 2);
+  EXPECT_EQ(m->mTCMenu->Items->GetItem(0)->GetCaption(), "Remove Thermocouple");
+  EXPECT_EQ(m->mTCMenu->Items->GetItem(1)->GetCaption(), "Acceptance TC");
+  ASSERT_EQ(m->mZoneMenu->Items->Count(), 1);
+  EXPECT_EQ(m->mZoneMenu->Items->GetItem(0)->GetCaption(), "Remove Zone");
+  EXPECT_EQ(m->mTCMenu->Owner, m);
+}
+
+// A map box without area still gets (the smallest) buffers, as the screen's bitmaps do:
+// nothing to report, and the control works once it has a size.
+TEST_F(MapTest, AControlLoadedWithoutSizeGetsBuffersAllTheSame) {
+  std::vector<std::string> failures;
+  sc::SetUnexpectedHandler([&](const std::string& msg) { failures.push_back(msg); });
+  {
+    sc::Session s;
+    TTestMap* m = Make(0, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(m->quits, 0);
+    EXPECT_TRUE(m->mReady);
+    EXPECT_NE(m->mBufferBitmap[0], nullptr);
+    EXPECT_EQ(m->GetRepair(0)->MapWidth, 0);
+    m->SetRunStatus(ssMapEdit);
+    m->SetBounds(0, 0, 40, 30);
+    EXPECT_EQ(m->GetRepair(0)->MapWidth, 40);
+    TBitmap bmp;
+    EXPECT_TRUE(m->CopyToBitmap(&bmp, 40, 30));
+    EXPECT_EQ(static_cast<COLORREF>(bmp.Canvas->GetPixel(0, 0)), kYellow);  // the outline covers it all
+  }
+  sc::SetUnexpectedHandler(nullptr);
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(MapTest, MenuCommandsActOnTheSelectionAndReportTheChange) {
+  TTestMap* m = Make();
+  m->SetRunStatus(ssMapEdit);
+  THtrPad* z = Zone(m, 1, 10, 10, 100, 100);
+  TTC* tc = Thermo(m, 2, 50, 50);
+  m->mCurSel = TMapSelection{nullptr, tc, -1, -1};
+  m->mPrevSel = m->mCurSel;
+  m->muTCAcceptClick(nullptr);
+  EXPECT_FALSE(tc->Accept);
+  EXPECT_EQ(changes, 1);
+  m->muRemoveTCClick(nullptr);
+  EXPECT_TRUE(m->TCs(-1).empty());
+  EXPECT_EQ(m->mCurSel, TMapSelection());
+  EXPECT_EQ(m->mPrevSel, TMapSelection());
+  EXPECT_EQ(changes, 2);
+  EXPECT_THROW(m->muRemoveTCClick(nullptr), EAssertionFailed);
+  m->mCurSel = TMapSelection{z, nullptr, -1, 0};
+  m->muRemoveZoneClick(nullptr);
+  EXPECT_TRUE(m->Heaters(-1).empty());
+  EXPECT_EQ(changes, 3);
+  EXPECT_THROW(m->muRemoveZoneClick(nullptr), EAssertionFailed);
+  EXPECT_THROW(m->muTCAcceptClick(nullptr), EAssertionFailed);
+}
+
+TEST_F(MapTest, DesigningANewItemArmsThePlacement) {
+  TTestMap* m = Make();
+  THtrPad* z = Zone(m, 1, 10, 10, 100, 100);
+  m->mCurSel = TMapSelection{z, nullptr, -1, 0};
+  m->mPrevSel = m->mCurSel;
+  m->DesignNewHeater();
+  EXPECT_EQ(m->mEditState, esPlaceHeater);
+  EXPECT_EQ(m->mCurSel, TMapSelection());
+  EXPECT_EQ(m->mPrevSel.pHeater, z);
+  EXPECT_EQ(m->Cursor, crCross);
+  m->DesignNewTC();
+  EXPECT_EQ(m->mEditState, esPlaceTC);
+}
+
+// ---- Form descriptions and registration ------------------------------------------------------
+
+class TMapForm : public TForm {
+  CLASS_INFO(TMapForm, TForm)
+
+ public:
+  TMapForm(TComponent* AOwner, const char* text) : TForm(AOwner) {
+    Dxalpha::Register();
+    InitInheritedComponent(text);
+  }
+  TDXAlpha* Map = nullptr;
+};
+
+}  // namespace
+
+PUBLISHED(TMapForm) { published.Field("Map", &TMapForm::Map); }
+
+namespace {
+
+TEST_F(MapTest, PublishedPropertiesInOrderWithTheirDefaults) {
+  std::vector<std::string> names;
+  for (const TPropInfo* p : TDXAlpha::StaticClass()->PublishedProps()) names.push_back(p->Name.c_str());
+  const std::vector<std::string> own = {
+      "Align",        "Anchors",       "Color",          "RepairVert",      "RepairHorz",   "Font",
+      "Heater1Color", "Heater2Color",  "ParentColor",    "ParentFont",      "RepairColor",  "RepairHeight",
+      "RepairSymmetric", "RepairWidth", "RepairAngle",   "Shape",           "TempFont",     "TCColor",
+      "TempUnits",    "Visible",       "OnMouseDown",    "OnMouseUp",       "OnMouseMove",  "OnChangeRepair",
+      "OnLoadMap",    "OnResize"};
+  ASSERT_GE(names.size(), own.size());
+  EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(own.size()), names.end()), own);
+
+  // Constructor values, and which of them a description leaves out.
+  TDXAlpha m(nullptr);
+  EXPECT_EQ(m.Heater1Color, clRed);
+  EXPECT_EQ(m.Heater2Color, clBlue);
+  EXPECT_EQ(m.RepairColor, clYellow);
+  EXPECT_EQ(m.TCColor, clRed);
+  EXPECT_EQ(m.TempUnits, tMetric);
+  EXPECT_EQ(m.GetRunStatus(), ssRepair);
+  EXPECT_EQ(m.GetRepVert(), 0);
+  EXPECT_EQ(m.GetRepHorz(), 0);
+  EXPECT_TRUE(m.ParentColor);
+  auto stored = [&](const char* n) { return GetPropInfo(&m, n)->IsStored(&m); };
+  for (const char* n : {"Heater1Color", "Heater2Color", "RepairColor", "TCColor", "RepairHeight", "RepairWidth",
+                        "RepairSymmetric", "RepairAngle", "Shape", "TempUnits", "Color", "ParentColor"})
+    EXPECT_FALSE(stored(n)) << n;
+  EXPECT_TRUE(stored("RepairVert"));  // 0, the declared default being 10
+  EXPECT_TRUE(stored("RepairHorz"));
+}
+
+TEST_F(MapTest, FormDescriptionRoundTrip) {
+  TMapForm form1(nullptr, R"(object MapForm: TMapForm
+  Width = 600
+  Height = 500
+  object Map: TDXAlpha
+    Left = 8
+    Top = 8
+    Width = 500
+    Height = 300
+    RepairVert = 11
+    RepairHorz = 10
+    RepairHeight = 80
+    RepairSymmetric = False
+    RepairWidth = 120
+    RepairAngle = 30
+    Shape = rsRoundRect
+    TempUnits = tImperial
+    Heater2Color = clLime
+  end
+end
+)");
+  TDXAlpha* m = form1.Map;
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetRect(), TRect(0, 0, 400, 300));
+  EXPECT_EQ(m->GetRepVert(), 11);
+  EXPECT_EQ(m->GetRepHorz(), 10);
+  EXPECT_EQ(m->GetRepWidth(), 120);
+  EXPECT_EQ(m->GetRepHeight(), 80);
+  EXPECT_EQ(m->GetRepShape(), rsRoundRect);
+  EXPECT_EQ(m->TempUnits, tImperial);
+  EXPECT_EQ(m->Heater2Color, clLime);
+  TBitmap bmp;
+  EXPECT_TRUE(m->CopyToBitmap(&bmp, 40, 30));  // loaded: ready
+
+  const std::string out = WriteForm(&form1).str();
+  EXPECT_NE(out.find("RepairVert = 11"), std::string::npos) << out;
+  EXPECT_EQ(out.find("RepairHorz"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Heater1Color"), std::string::npos) << out;
+  TMapForm form2(nullptr, out.c_str());
+  EXPECT_EQ(form2.Map->GetRepVert(), 11);
+  EXPECT_EQ(form2.Map->GetRepHorz(), 0);  // 10 is the declared default: back as 0
+  EXPECT_EQ(form2.Map->GetRepWidth(), 120);
+  EXPECT_EQ(form2.Map->GetRepHeight(), 80);
+  EXPECT_EQ(form2.Map->GetRepAng(), 30);
+  EXPECT_FALSE(form2.Map->GetSymmetric());
+  EXPECT_EQ(form2.Map->Heater2Color, clLime);
+}
+
+TEST_F(MapTest, RegistersOnceOnTheTessaryPage) {
+  Dxalpha::Register();
+  Dxalpha::Register();
+  auto page = PaletteClasses("Tessary");
+  EXPECT_EQ(std::count(page.begin(), page.end(), TDXAlpha::StaticClass()), 1);
+  EXPECT_EQ(GetClass("TDXAlpha"), TDXAlpha::StaticClass());
+}
+
+// ---- Pixels ------------------------------------------------------------------------------------
+
+TEST_F(MapTest, TheStripBesideOrBelowTheMapIsAShadeDarker) {
+  struct Case {
+    int w, h;
+    TColor color;
+    int sx, sy;  // a pixel of the strip, or -1: there is none
+    COLORREF strip;
+  } cases[] = {
+      {400, 300, MakeColor(RGB(100, 150, 200)), -1, -1, 0},
+      {500, 300, MakeColor(RGB(100, 150, 200)), 450, 150, RGB(90, 140, 190)},
+      {400, 400, MakeColor(RGB(100, 150, 200)), 200, 350, RGB(90, 140, 190)},
+      {401, 300, MakeColor(RGB(5, 10, 250)), 400, 10, RGB(0, 0, 240)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w * 1000 + c.h);
+    TTestMap* m = Make(c.w, c.h);
+    m->SetRepairBounds(10, 10);
+    m->SetColor(c.color);
+    m->Repaint();
+    const COLORREF own = ColorToRGB(c.color);
+    EXPECT_EQ(Shown(m, 399, 299), own);
+    EXPECT_EQ(Shown(m, 0, 0), own);
+    if (c.sx >= 0) {
+      EXPECT_EQ(Shown(m, c.sx, c.sy), c.strip);
+      EXPECT_EQ(Shown(m, c.w - 1, c.h - 1), c.strip);
+    }
+    delete m;
+  }
+}
+
+TEST_F(MapTest, ZonesShowTheOutlineTintedWithTheTaskColour) {
+  TTestMap* m = Make();
+  m->SetColor(clBlack);
+  m->SetRepairBounds(200, 150);  // (100, 75) to (300, 225)
+  m->SetRepShape(rsRoundRect);
+  Zone(m, 1, 20, 20, 380, 280, 0);
+  Zone(m, 2, 20, 20, 380, 280, 1);
+  m->SetRunStatus(ssMapEdit);
+  m->Repaint();
+  EXPECT_EQ(Shown(m, 200, 150), kRed);    // yellow AND red
+  EXPECT_EQ(Shown(m, 50, 250), kBlack);   // black stays black
+  EXPECT_EQ(Shown(m, 10, 10), kBlack);    // outside the zone
+  EXPECT_EQ(Shown(m, 20, 150), RGB(128, 128, 128));  // the gray frame
+  EXPECT_EQ(Shown(m, 379, 150), RGB(128, 128, 128));
+  m->SetTaskNo(1);
+  m->Repaint();
+  EXPECT_EQ(Shown(m, 200, 150), RGB(0, 0, 0));  // yellow AND blue
+  m->SetHtr2Color(clLime);
+  m->Repaint();
+  EXPECT_EQ(Shown(m, 200, 150), kLime);
+
+  // On white, in a copy: the tint shows over the background too.
+  m->SetTaskNo(0);
+  TBitmap bmp;
+  ASSERT_TRUE(m->CopyToBitmap(&bmp, 400, 300));
+  EXPECT_EQ(static_cast<COLORREF>(bmp.Canvas->GetPixel(50, 250)), kRed);
+  EXPECT_EQ(static_cast<COLORREF>(bmp.Canvas->GetPixel(200, 150)), kRed);
+  EXPECT_EQ(static_cast<COLORREF>(bmp.Canvas->GetPixel(10, 10)), kWhite);
+}
+
+TEST_F(MapTest, TheOutlineTurnsAboutTheMapCentre) {
+  TTestMap* m = Make();
+  m->SetColor(clWhite);
+  m->SetRepWidth(200);
+  m->GetRepair(0)->RepSymmetric = false;
+  m->SetRepHeight(100);  // (100, 100) to (300, 200)
+  for (szRunSS status : {ssRepair, ssMapEdit}) {
+    SCOPED_TRACE(status);
+    m->SetRunStatus(status);
+    m->SetRepAng(0);
+    m->Repaint();
+    EXPECT_EQ(Shown(m, 280, 150), kYellow);
+    EXPECT_EQ(Shown(m, 200, 240), kWhite);
+    EXPECT_EQ(Shown(m, 200, 150), kYellow);
+    m->SetRepAng(90);  // 100 wide, 200 high about (200, 150)
+    m->Repaint();
+    EXPECT_EQ(Shown(m, 280, 150), kWhite);
+    EXPECT_EQ(Shown(m, 200, 240), kYellow);
+    EXPECT_EQ(Shown(m, 200, 60), kYellow);
+    EXPECT_EQ(Shown(m, 200, 150), kYellow);
+  }
+  // A round rectangle without corner sizes has square corners.
+  m->SetRepAng(0);
+  m->SetRepShape(rsRoundRect);
+  m->Repaint();
+  EXPECT_EQ(Shown(m, 101, 101), kYellow);
+  m->SetRepShape(rsEllipse);
+  m->Repaint();
+  EXPECT_EQ(Shown(m, 101, 101), kWhite);
+}
+
+TEST_F(MapTest, ZonesAndThermocouplesAreDrawnWithTheirLabels) {
+  TTestMap* m = Make();
+  m->SetColor(clWhite);
+  m->SetRepairBounds(10, 10);
+  m->SetTCColor(clLime);
+  m->SetRunStatus(ssMapEdit);
+  Zone(m, 3, 20, 20, 120, 80);
+  Zone(m, -1, 200, 20, 300, 80);     // being drawn: tinted and framed, no label
+  Zone(m, 4, 20, 150, 20.9, 250);    // empty: nothing at all
+  TTC* plain = Thermo(m, 12, 60, 200);
+  TTC* lead = Thermo(m, 13, 160, 200);
+  TTC* control = Thermo(m, 14, 260, 200);
+  TTC* both = Thermo(m, 15, 360, 200);
+  TTC* placing = Thermo(m, -1, 60, 270);
+  lead->Lead = true;
+  control->Control = true;
+  both->Lead = both->Control = true;
+  m->Repaint();
+  const int lh = m->mLabelHeight;
+  ASSERT_GT(lh, 0);
+  EXPECT_TRUE(Any(m, TRect(24, 24, 116, 24 + lh), kBlack)) << "Zone-3";
+  EXPECT_EQ(Shown(m, 60, 60), kRed);  // white AND red
+  EXPECT_FALSE(Any(m, TRect(204, 24, 296, 76), kBlack)) << "no label while being drawn";
+  EXPECT_EQ(Shown(m, 250, 50), kRed);
+  EXPECT_EQ(Shown(m, 200, 50), RGB(128, 128, 128));
+  EXPECT_FALSE(Any(m, TRect(18, 148, 24, 252), RGB(128, 128, 128))) << "an empty zone";
+  struct Dot {
+    TTC* tc;
+    COLORREF fill;
+  } dots[] = {{plain, kLime}, {lead, kBlue}, {control, kRed}, {both, kBlue}, {placing, kLime}};
+  for (const Dot& d : dots) {
+    const TPoint p = m->TCPoint(d.tc);
+    EXPECT_EQ(Shown(m, p.x, p.y), d.fill) << d.tc->Number;
+    EXPECT_EQ(Shown(m, p.x - 6, p.y), kBlack) << "outline";
+    EXPECT_EQ(Shown(m, p.x - 7, p.y), kWhite);
+    const bool labelled = !d.tc->IsNew;
+    EXPECT_EQ(Any(m, TRect(p.x + 9, p.y - 8, p.x + 50, p.y - 8 + lh), kBlack), labelled) << d.tc->Number;
+  }
+  // A flashing label shows only in the flash phase.
+  plain->Flashing = true;
+  m->Repaint();
+  EXPECT_FALSE(Any(m, TRect(69, 192, 110, 192 + lh), kBlack));
+  m->mFlashPhase = true;
+  m->Repaint();
+  EXPECT_TRUE(Any(m, TRect(69, 192, 110, 192 + lh), kBlack));
+  // ssRepair shows the outline only.
+  m->SetRunStatus(ssRepair);
+  m->Repaint();
+  EXPECT_EQ(Shown(m, 60, 60), kWhite);
+  EXPECT_EQ(Shown(m, 60, 200), kWhite);
+}
+
+TEST_F(MapTest, CopyToBitmapDrawsAtTheLargest4To3SizeAndComesBack) {
+  TTestMap* m = Make();
+  m->SetColor(clBlack);
+  m->SetRunStatus(ssMapEdit);
+  THtrPad* z = Zone(m, 1, 40.5, 30, 80, 60.25);
+  TTC* tc = Thermo(m, 1, 123.4, 56.7);
+  Zone(m, 2, 10, 10, 30, 30, 1);
+  struct Case {
+    int w, h, bw, bh;
+  } cases[] = {{800, 600, 800, 600}, {100, 100, 100, 75}, {101, 100, 101, 75}, {400, 300, 400, 300}};
+  for (const Case& c : cases) {
+    TBitmap bmp;
+    ASSERT_TRUE(m->CopyToBitmap(&bmp, c.w, c.h));
+    EXPECT_EQ(bmp.GetWidth(), c.bw);
+    EXPECT_EQ(bmp.GetHeight(), c.bh);
+    EXPECT_EQ(static_cast<COLORREF>(bmp.Canvas->GetPixel(1, 1)), kWhite) << "white, not the control colour";
+    // Back at the map's own size: records, buffers.
+    EXPECT_NEAR(z->Left, 40.5, 1e-9);
+    EXPECT_NEAR(z->Bottom, 60.25, 1e-9);
+    EXPECT_NEAR(tc->X, 123.4, 1e-9);
+    EXPECT_EQ(m->GetRepair(0)->MapWidth, 400);
+    EXPECT_DOUBLE_EQ(m->Heaters(1)[0]->Left, 10);  // the other task is not touched
+    BITMAP bm{};
+    GetObjectA(m->mBufferBitmap[0], sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, 400);
+    EXPECT_EQ(bm.bmHeight, 300);
+  }
+  // The control shows its own colour again, and the copy is what it shows.
+  m->Repaint();
+  EXPECT_EQ(Shown(m, 1, 1), kBlack);
+  TBitmap same;
+  ASSERT_TRUE(m->CopyToBitmap(&same, 400, 300));
+  EXPECT_EQ(static_cast<COLORREF>(same.Canvas->GetPixel(60, 45)), kRed);
+  EXPECT_EQ(static_cast<COLORREF>(same.Canvas->GetPixel(123, 56)), kRed);  // TCColor dot
+
+  // ssRepair draws the copy on the control colour.
+  m->SetRunStatus(ssRepair);
+  TBitmap repair;
+  ASSERT_TRUE(m->CopyToBitmap(&repair, 100, 100));
+  EXPECT_EQ(static_cast<COLORREF>(repair.Canvas->GetPixel(1, 1)), kBlack);
+  EXPECT_EQ(static_cast<COLORREF>(repair.Canvas->GetPixel(50, 37)), kYellow);
+
+  // Too small for a map: refused, the records untouched.
+  for (auto [w, h] : {std::pair{1, 100}, std::pair{100, 0}, std::pair{-5, -5}}) {
+    TBitmap none;
+    EXPECT_FALSE(m->CopyToBitmap(&none, w, h));
+    EXPECT_EQ(none.GetWidth(), 0);
+    EXPECT_DOUBLE_EQ(z->Left, 40.5);
+    EXPECT_EQ(m->GetRepair(0)->MapWidth, 400);
+  }
+}
+
+}  // namespace
