@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "TypInfo.hpp"
-#include "codepage.h"
+#include "file.h"
 #include "gdi.h"
 #include "winuser.h"
 
@@ -41,13 +41,8 @@ bool SameFontFace(const TFont* a, const TFont* b) {
   return a->GetName() == b->GetName() && a->GetSize() == b->GetSize() && a->GetStyle() == b->GetStyle();
 }
 
-// The cell file is opened with a name in the program's code page; the file system wants
-// UTF-8.
-std::FILE* OpenFile(const AnsiString& Name, const char* Mode) {
-  if (Name.IsEmpty()) return nullptr;
-  const std::string path = win32::AnsiToUtf8(std::string_view(Name.c_str(), std::strlen(Name.c_str())));
-  return std::fopen(path.c_str(), Mode);
-}
+// The cell file is opened with a name in the program's code page.
+std::FILE* OpenFile(const AnsiString& Name, const char* Mode) { return win32::OpenAnsiFile(Name.c_str(), Mode); }
 
 bool WriteInt(std::FILE* f, int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);

@@ -19,11 +19,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "Dialogs.hpp"
 #include "Forms.hpp"
 #include "TypInfo.hpp"
+#include "file.h"
 #include "windows.h"
 
 // The control's invariants name its source as the class library's assertion does.
@@ -32,8 +36,8 @@
 namespace {
 
 // Coordinates beyond this many pixels are held there, so that the integer arithmetic of
-// hit tests and label boxes never overflows.
-constexpr double kCoordLimit = 1 << 30;
+// hit tests, label boxes and rectangle sizes never overflows.
+constexpr double kCoordLimit = 1 << 29;
 
 // A double truncated toward zero into an int (NaN gives 0).
 int Trunc(double v) {
@@ -55,6 +59,13 @@ const std::vector<AnsiString>& UnitNames() {
 constexpr COLORREF kLeadDot = 0xFF0000;     // blue
 constexpr COLORREF kControlDot = 0x0000FF;  // red
 constexpr COLORREF kLabelText = 0x000000;
+
+// Label and temperature colours of a thermocouple in ssRunning, by status modulo 5.
+struct TStateColours {
+  COLORREF text, back;
+};
+constexpr TStateColours kStateColours[5] = {
+    {0x000000, 0x000000}, {0xFF1810, 0xF7D6B5}, {0xFFFFFF, 0xFF1810}, {0x0000FF, 0xA5A5E7}, {0xFFFFFF, 0x0000FF}};
 
 }  // namespace
 
@@ -216,9 +227,17 @@ void TDXAlpha::DesignNewTC() {
   SetCursor(crCross);
 }
 
-void TDXAlpha::DeleteHeaters(int iTaskNo) { GetRepair(iTaskNo)->HeaterList.clear(); }
+// The selection stays as it is, unless it names a record being freed: the selection kept
+// across a change of task may name one of the other task.
+void TDXAlpha::DeleteHeaters(int iTaskNo) {
+  auto& list = GetRepair(iTaskNo)->HeaterList;
+  while (!list.empty()) RemoveHeater(list.front().get(), iTaskNo);
+}
 
-void TDXAlpha::DeleteTCs(int iTaskNo) { GetRepair(iTaskNo)->TCList.clear(); }
+void TDXAlpha::DeleteTCs(int iTaskNo) {
+  auto& list = GetRepair(iTaskNo)->TCList;
+  while (!list.empty()) RemoveTC(list.front().get(), iTaskNo);
+}
 
 void TDXAlpha::Clear(int iTaskNo) {
   DeleteTCs(iTaskNo);
@@ -250,16 +269,22 @@ void TDXAlpha::SetTaskNo(int n) {
   if (mReady) RedrawBuffers(true);
 }
 
-void TDXAlpha::RemoveHeater(THtrPad* Heater) {
-  if (mCurSel.pHeater == Heater) mCurSel = TMapSelection();
+void TDXAlpha::RemoveHeater(THtrPad* Heater, int iTaskNo) {
+  if (mCurSel.pHeater == Heater) {
+    mCurSel = TMapSelection();
+    if (mEditState >= esMoveHeater) mEditState = esIdle;
+  }
   if (mPrevSel.pHeater == Heater) mPrevSel = TMapSelection();
-  RemoveItem(GetRepair(mTaskNo)->HeaterList, Heater);
+  RemoveItem(GetRepair(iTaskNo)->HeaterList, Heater);
 }
 
-void TDXAlpha::RemoveTC(TTC* TC) {
-  if (mCurSel.pTC == TC) mCurSel = TMapSelection();
+void TDXAlpha::RemoveTC(TTC* TC, int iTaskNo) {
+  if (mCurSel.pTC == TC) {
+    mCurSel = TMapSelection();
+    if (mEditState >= esMoveHeater) mEditState = esIdle;
+  }
   if (mPrevSel.pTC == TC) mPrevSel = TMapSelection();
-  RemoveItem(GetRepair(mTaskNo)->TCList, TC);
+  RemoveItem(GetRepair(iTaskNo)->TCList, TC);
 }
 
 // ---- Integer geometry and hit tests ---------------------------------------------------------
@@ -617,7 +642,8 @@ void TDXAlpha::Render(HDC DC, const RECT& R) {
   DeleteObject(leadBrush);
   DeleteObject(controlBrush);
 
-  // Frames and labels.
+  // Frames and labels; in ssRunning the live values and the state colours.
+  const bool running = mRunStatus == ssRunning;
   HGDIOBJ oldFont = SelectObject(DC, Font->Handle());
   const int oldMode = SetBkMode(DC, TRANSPARENT);
   const COLORREF oldText = SetTextColor(DC, kLabelText);
@@ -630,21 +656,89 @@ void TDXAlpha::Render(HDC DC, const RECT& R) {
     RECT inner = r;
     InflateRect(&inner, -4, -4);
     const AnsiString label = "Zone-" + IntToStr(h->Number);
+    SelectObject(DC, Font->Handle());
     DrawTextA(DC, label.c_str(), label.Length(), &inner, DT_SINGLELINE);
+    if (!running) continue;
+    inner.top += mLabelHeight;
+    const AnsiString temp = TempText(h->Temp, false);
+    SelectObject(DC, TempFont->Handle());
+    DrawTextA(DC, temp.c_str(), temp.Length(), &inner, DT_SINGLELINE);
   }
   for (const auto& tc : rec->TCList) {
     if (tc->IsNew) continue;
     const TPoint p = TCPoint(tc.get());
     const AnsiString label = "TC-" + IntToStr(tc->Number);
     SelectObject(DC, Font->Handle());
-    SetTextColor(DC, kLabelText);
-    SetBkMode(DC, TRANSPARENT);
+    if (running) {
+      const TStateColours& c = kStateColours[((tc->Status % 5) + 5) % 5];
+      SetTextColor(DC, c.text);
+      SetBkColor(DC, c.back);
+      SetBkMode(DC, tc->Status == 0 ? TRANSPARENT : OPAQUE);
+    } else {
+      SetTextColor(DC, kLabelText);
+      SetBkMode(DC, TRANSPARENT);
+    }
     if (!tc->Flashing || mFlashPhase) TextOutA(DC, p.x + radius + 3, p.y - radius - 2, label.c_str(), label.Length());
+    // The temperature stays while a flashing label blinks.
+    if (!running) continue;
+    const AnsiString temp = TempText(tc->Temp, true);
+    SelectObject(DC, TempFont->Handle());
+    TextOutA(DC, p.x + 8, p.y + mLabelHeight - 7, temp.c_str(), temp.Length());
   }
   SetBkMode(DC, oldMode);
   SetTextColor(DC, oldText);
   SetBkColor(DC, oldBack);
   SelectObject(DC, oldFont);
+}
+
+// One decimal, the degree mark (byte 0xBA of the code page) and C or F. The two special
+// values of a thermocouple read as words, whatever the unit.
+AnsiString TDXAlpha::TempText(double Celsius, bool Thermocouple) const {
+  if (Thermocouple && Celsius == 310.0) return "Open/Ct";
+  if (Thermocouple && Celsius == 305.0) return "TC Rev";
+  const bool metric = TempUnits == tMetric;
+  const AnsiString pattern = AnsiString("0.0") + '\xBA' + (metric ? 'C' : 'F');
+  return FormatFloat(pattern, metric ? Celsius : Celsius * 1.8 + 32);
+}
+
+// ---- Live values -------------------------------------------------------------------------------
+
+// Only numbers the host's arrays have entries for take values: 1 to 6 for zones, 1 to 32
+// for thermocouples (a record still being placed has -1).
+void TDXAlpha::UpdateZones(const double* Temps) {
+  for (const auto& h : GetRepair(mTaskNo)->HeaterList) {
+    if (h->Number >= 1 && h->Number <= 6) h->Temp = Temps[h->Number - 1];
+    const RECT r = HeaterRect(h.get());
+    InvalidateMap(&r);
+  }
+}
+
+// A control entry that names no thermocouple number (above 32) is passed over.
+void TDXAlpha::UpdateTCs(const double* Temps, const int* Info, const int* ControlTCs, int LeadTC) {
+  bool control[33] = {};
+  for (int i = 0; i < 6; ++i)
+    if (ControlTCs[i] >= 1 && ControlTCs[i] <= 32) control[ControlTCs[i]] = true;
+  for (const auto& tc : GetRepair(mTaskNo)->TCList) {
+    const int n = tc->Number;
+    if (n >= 1 && n <= 32) {
+      tc->Temp = Temps[n - 1];
+      tc->Status = Info[n - 1] & 0x7F;
+      tc->Flashing = (Info[n - 1] & 0x80) != 0;
+      tc->Control = control[n];
+      tc->Lead = n == LeadTC;
+    }
+    const RECT r = TCLabelRect(tc.get());
+    InvalidateMap(&r);
+  }
+}
+
+void TDXAlpha::SetFlash(bool Phase) {
+  mFlashPhase = Phase;
+  for (const auto& tc : GetRepair(mTaskNo)->TCList)
+    if (tc->Flashing) {
+      const RECT r = TCLabelRect(tc.get());
+      InvalidateMap(&r);
+    }
 }
 
 // The strip beside or below the 4:3 map is filled a shade darker than the control colour
@@ -705,6 +799,279 @@ bool TDXAlpha::CopyToBitmap(TBitmap* Bitmap, int Width, int Height) {
   return true;
 }
 
+// ---- Checks against the data table ---------------------------------------------------------------
+
+// A record whose number has no entry in the table (one still being placed, numbered -1)
+// is neither asked about nor judged: it is not part of the map until it has its number.
+// The walk goes by position, and a record is removed only if it is still where it was
+// once the question is answered.
+void TDXAlpha::CheckTCZoneLocations(const int* ZoneTasks, const int* TCTasks) {
+  for (int t = 0; t < 2; ++t) {
+    CheckLocations(t, GetRepair(t)->HeaterList, ZoneTasks, 6, "Zone ", "zone", "Remove Zone", &TDXAlpha::RemoveHeater);
+    CheckLocations(t, GetRepair(t)->TCList, TCTasks, 32, "TC ", "TC", "Remove TC", &TDXAlpha::RemoveTC);
+  }
+}
+
+// One list of task Task against its table of Count entries; Title and Noun name the kind
+// of record in the questions.
+template <class T>
+void TDXAlpha::CheckLocations(int Task, std::vector<std::unique_ptr<T>>& List, const int* Tasks, int Count,
+                              const char* Title, const char* Noun, const char* Caption,
+                              void (TDXAlpha::*Remove)(T*, int)) {
+  for (size_t i = 0; i < List.size();) {
+    T* item = List[i].get();
+    const int n = item->Number;
+    const int v = n >= 1 && n <= Count ? Tasks[n - 1] : Task + 1;
+    AnsiString text;
+    if (v == 0)
+      text = Title + IntToStr(n) + " is not in the data table\nDo you wish to remove this " + Noun + " from the map?";
+    else if (v != Task + 1)
+      text = Title + IntToStr(n) + " is placed in the wrong task\nDo you wish to remove this " + Noun +
+             " so it can be placed in the correct task";
+    if (!text.IsEmpty() && Application->MessageBox(text.c_str(), Caption, MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        i < List.size() && List[i].get() == item) {
+      (this->*Remove)(item, Task);
+      continue;
+    }
+    ++i;
+  }
+}
+
+// Every number starts with the verdict of a number that is not placed; each placed record
+// then gives its own. A thermocouple inside several zones takes the verdict of the last.
+bool TDXAlpha::CheckTCZoneConfig(const int* ZoneTasks, const int* TCTasks, const int* TCZones) const {
+  bool zoneRight[6], tcInTask[32], tcInZone[32];
+  for (int n = 0; n < 6; ++n) zoneRight[n] = ZoneTasks[n] == 0;
+  for (int n = 0; n < 32; ++n) {
+    tcInTask[n] = TCTasks[n] == 0;
+    tcInZone[n] = TCZones[n] == 0;
+  }
+  for (int t = 0; t < 2; ++t) {
+    const TRepair* rec = GetRepair(t);
+    for (const auto& h : rec->HeaterList) {
+      const int z = h->Number;
+      if (z < 1 || z > 6) continue;
+      zoneRight[z - 1] = ZoneTasks[z - 1] == t + 1;
+      const RECT r = HeaterRect(h.get());
+      for (const auto& tc : rec->TCList) {
+        const int m = tc->Number;
+        if (m < 1 || m > 32 || !PtInRect(&r, TCPoint(tc.get()))) continue;
+        tcInZone[m - 1] = TCZones[m - 1] == z;
+      }
+    }
+    for (const auto& tc : rec->TCList) {
+      const int m = tc->Number;
+      if (m >= 1 && m <= 32) tcInTask[m - 1] = TCTasks[m - 1] == t + 1;
+    }
+  }
+  return std::all_of(std::begin(zoneRight), std::end(zoneRight), [](bool b) { return b; }) &&
+         std::all_of(std::begin(tcInTask), std::end(tcInTask), [](bool b) { return b; }) &&
+         std::all_of(std::begin(tcInZone), std::end(tcInZone), [](bool b) { return b; });
+}
+
+// ---- Map file ---------------------------------------------------------------------------------------
+//
+// Header of 46 bytes (map width and height, shape, symmetric flag, angle, outline width,
+// height, corner width and height), the zones (number, left, top, right, bottom: 36 bytes
+// each) ended by a 0x00 byte, the thermocouples (number, acceptance flag, x, y: 21 bytes
+// each) ended by a 0x00 byte. Integers are 32-bit and doubles IEEE 754, all little-endian.
+
+namespace {
+
+class MapWriter {
+ public:
+  explicit MapWriter(std::FILE* f) : f_(f) {}
+  void Byte(uint8_t v) { ok_ = ok_ && std::fputc(v, f_) != EOF; }
+  void Int(int32_t v) { Bytes(static_cast<uint32_t>(v), 4); }
+  void Double(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Bytes(bits, 8);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  void Bytes(uint64_t v, int n) {
+    unsigned char b[8];
+    for (int i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+    ok_ = ok_ && std::fwrite(b, 1, static_cast<size_t>(n), f_) == static_cast<size_t>(n);
+  }
+  std::FILE* f_;
+  bool ok_ = true;
+};
+
+// Each read is false when the file ends before the value is whole.
+class MapReader {
+ public:
+  explicit MapReader(std::FILE* f) : f_(f) {}
+  bool Byte(uint8_t& v) {
+    const int c = std::fgetc(f_);
+    if (c == EOF) return false;
+    v = static_cast<uint8_t>(c);
+    return true;
+  }
+  // Whether another record follows: the byte where it would begin is not 0x00 (a 0x00 is
+  // passed over, any other byte left to the record).
+  bool More(bool& more) {
+    const int c = std::fgetc(f_);
+    if (c == EOF) return false;
+    more = c != 0;
+    if (more) std::ungetc(c, f_);
+    return true;
+  }
+  bool Int(int32_t& v) {
+    uint64_t u;
+    if (!Bytes(u, 4)) return false;
+    v = static_cast<int32_t>(static_cast<uint32_t>(u));
+    return true;
+  }
+  bool Double(double& v) {
+    uint64_t u;
+    if (!Bytes(u, 8)) return false;
+    std::memcpy(&v, &u, sizeof v);
+    return true;
+  }
+
+ private:
+  bool Bytes(uint64_t& v, int n) {
+    unsigned char b[8];
+    if (std::fread(b, 1, static_cast<size_t>(n), f_) != static_cast<size_t>(n)) return false;
+    v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | b[i];
+    return true;
+  }
+  std::FILE* f_;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A stored value limited to 0 .. Max; not-a-number counts as 0.
+double Limit(double v, double Max) { return v >= 0 ? std::min(v, Max) : 0.0; }
+// The magnitude of the remainder of v by m.
+int32_t Remainder(int32_t v, int32_t m) { return std::abs(v % m); }
+// |n - 1| mod m + 1: 1 to m for any stored number.
+int MapNumber(int32_t n, int m) { return static_cast<int>(std::llabs(static_cast<long long>(n) - 1) % m) + 1; }
+
+}  // namespace
+
+// A write that fails (a full disk, a device gone) makes the result false, so a map that
+// was not saved whole is not reported as saved.
+bool TDXAlpha::SaveMap(const AnsiString& FileName, int iTaskNo) {
+  const TRepair* rec = GetRepair(iTaskNo == -1 ? mTaskNo : iTaskNo);
+  std::FILE* f = win32::OpenAnsiFile(FileName.c_str(), "wb");
+  if (!f) return false;
+  MapWriter w(f);
+  w.Int(rec->MapWidth);
+  w.Int(rec->MapHeight);
+  w.Byte(rec->RepShape);
+  w.Byte(rec->RepSymmetric ? 1 : 0);
+  w.Int(rec->RepAngle);
+  w.Double(rec->RepWidth);
+  w.Double(rec->RepHeight);
+  w.Double(rec->RepHorz);
+  w.Double(rec->RepVert);
+  for (const auto& h : rec->HeaterList) {
+    w.Int(h->Number);
+    w.Double(h->Left);
+    w.Double(h->Top);
+    w.Double(h->Right);
+    w.Double(h->Bottom);
+  }
+  w.Byte(0);
+  for (const auto& tc : rec->TCList) {
+    w.Int(tc->Number);
+    w.Byte(tc->Accept ? 1 : 0);
+    w.Double(tc->X);
+    w.Double(tc->Y);
+  }
+  w.Byte(0);
+  const bool closed = std::fclose(f) == 0;
+  return w.Ok() && closed;
+}
+
+// A file that ends early leaves the task cleared, with the header values read so far (a
+// field the file ends inside keeps the value it had) and the items read whole, in the
+// file's map size; nothing more happens.
+bool TDXAlpha::LoadMap(const AnsiString& FileName, int iTaskNo) {
+  const int task = iTaskNo == -1 ? mTaskNo : iTaskNo;
+  TRepair* rec = GetRepair(task);
+  FilePtr file(win32::OpenAnsiFile(FileName.c_str(), "rb"));
+  if (!file) return false;
+  Clear(task);
+  MapReader in(file.get());
+
+  int32_t i32;
+  uint8_t u8;
+  double d;
+  if (!in.Int(i32)) return false;
+  rec->MapWidth = Remainder(i32, 1280);
+  if (!in.Int(i32)) return false;
+  rec->MapHeight = Remainder(i32, 1024);
+  if (!in.Byte(u8)) return false;
+  rec->RepShape = static_cast<szShape>(u8 & 1);
+  if (!in.Byte(u8)) return false;
+  rec->RepSymmetric = (u8 & 1) != 0;
+  if (!in.Int(i32)) return false;
+  rec->RepAngle = Remainder(i32, 91);
+  if (!in.Double(d)) return false;
+  rec->RepWidth = Limit(d, 1280.0);
+  if (!in.Double(d)) return false;
+  rec->RepHeight = Limit(d, 1024.0);
+  if (!in.Double(d)) return false;
+  rec->RepHorz = Limit(d, 1280.0);
+  if (!in.Double(d)) return false;
+  rec->RepVert = Limit(d, 1024.0);
+  const double mapW = rec->MapWidth, mapH = rec->MapHeight;
+
+  bool dropped = false;
+  bool more = true;
+  while (in.More(more) && more) {
+    double c[4];
+    if (!in.Int(i32)) return false;
+    for (double& v : c)
+      if (!in.Double(v)) return false;
+    THtrPad* h = NewHeater(MapNumber(i32, 6), task);
+    if (!h) {
+      dropped = true;
+      continue;
+    }
+    h->IsNew = false;
+    h->Left = Limit(c[0], mapW);
+    h->Top = Limit(c[1], mapH);
+    h->Right = Limit(c[2], mapW);
+    h->Bottom = Limit(c[3], mapH);
+  }
+  if (more) return false;  // the file ended where the list's 0x00 should be
+  more = true;
+  while (in.More(more) && more) {
+    double x, y;
+    if (!in.Int(i32) || !in.Byte(u8) || !in.Double(x) || !in.Double(y)) return false;
+    TTC* tc = NewTC(MapNumber(i32, 32), task);
+    if (!tc) {
+      dropped = true;
+      continue;
+    }
+    tc->Accept = (u8 & 1) != 0;
+    tc->IsNew = false;
+    tc->X = Limit(x, mapW);
+    tc->Y = Limit(y, mapH);
+  }
+  if (more) return false;
+  file.reset();
+
+  ResizeMap(task, SIZE{mMapWidth, mMapHeight});
+  if (task == mTaskNo) InvalidateMap(nullptr);
+  RedrawBuffers(true);
+  if (dropped)
+    Application->MessageBox("Some Items in the Loaded Repair Map were already assigned to the other Task and have been removed",
+                            "Load Map", MB_OK | MB_ICONEXCLAMATION);
+  if (OnLoadMap) OnLoadMap(this);
+  return true;
+}
+
 // ---- Pop-up menus -------------------------------------------------------------------------------
 
 bool TDXAlpha::InitMenus() {
@@ -734,13 +1101,13 @@ void TDXAlpha::MenuRemoved() {
 
 void TDXAlpha::muRemoveTCClick(TObject* Sender) {
   DXALPHA_ASSERT(NULL!=mCurSel.pTC);
-  RemoveTC(mCurSel.pTC);
+  RemoveTC(mCurSel.pTC, mTaskNo);
   MenuRemoved();
 }
 
 void TDXAlpha::muRemoveZoneClick(TObject* Sender) {
   DXALPHA_ASSERT(NULL!=mCurSel.pHeater);
-  RemoveHeater(mCurSel.pHeater);
+  RemoveHeater(mCurSel.pHeater, mTaskNo);
   MenuRemoved();
 }
 

@@ -200,6 +200,31 @@ class TDXAlpha : public TCustomControl {
   // hold a map.
   bool CopyToBitmap(TBitmap* Bitmap, int Width, int Height);
 
+  // ---- Live values (current task; entry i belongs to number i + 1) ----
+  // Zone temperatures (6, degrees C); repaints the zones.
+  void UpdateZones(const double* Temps);
+  // Thermocouple temperatures (32, degrees C), states (32: bits 0-6 the status, bit 7 the
+  // flashing label), the control thermocouples (6 numbers, 0 or less for none) and the
+  // lead one; repaints the label boxes.
+  void UpdateTCs(const double* Temps, const int* Info, const int* ControlTCs, int LeadTC);
+  // The flash phase of flashing labels; repaints them.
+  void SetFlash(bool Phase);
+
+  // ---- Checks against the host's data table (both tasks) ----
+  // Zone tasks (6) and thermocouple tasks (32): 0 not in the table, 1 task 0, 2 task 1.
+  // Asks, record by record, to remove what the table lacks or places in the other task.
+  void CheckTCZoneLocations(const int* ZoneTasks, const int* TCTasks);
+  // True when the map matches the table completely, thermocouple zones (32: the zone
+  // number a thermocouple lies in, 0 none) included. Asks nothing, changes nothing.
+  bool CheckTCZoneConfig(const int* ZoneTasks, const int* TCTasks, const int* TCZones) const;
+
+  // ---- Map file (task 0, 1 or -1 for the current one) ----
+  // True when the whole file was written.
+  bool SaveMap(const AnsiString& FileName, int iTaskNo);
+  // Replaces the task with the file's map, scaled to the map box; true when the whole file
+  // was read.
+  bool LoadMap(const AnsiString& FileName, int iTaskNo);
+
   // Buffers and menus, then ready (not in the designer).
   void Loaded() override;
   // Paint goes to PaintScreen; the background is never erased.
@@ -229,10 +254,12 @@ class TDXAlpha : public TCustomControl {
   // Requests a repaint of R (null: the whole control) without erasing; nothing while the
   // control has no window.
   void InvalidateMap(const RECT* R);
-  // Removes a record from the current task's lists and frees it; a selection that names it
-  // is cleared.
-  void RemoveHeater(THtrPad* Heater);
-  void RemoveTC(TTC* TC);
+  // Removes a record from a task's list and frees it; a selection that names it is cleared
+  // (and a drag of it ends).
+  void RemoveHeater(THtrPad* Heater, int iTaskNo);
+  void RemoveTC(TTC* TC, int iTaskNo);
+  // The temperature text of a zone or thermocouple in TempUnits.
+  AnsiString TempText(double Celsius, bool Thermocouple) const;
 
  private:
   void ChangeColor(TColor& Field, TColor Value);
@@ -240,6 +267,9 @@ class TDXAlpha : public TCustomControl {
   void ChangeRepair(T TRepair::*Field, T Value);
   template <class T>
   T* NewItem(std::vector<std::unique_ptr<T>> TRepair::*List, int iNumber, int iTaskNo);
+  template <class T>
+  void CheckLocations(int Task, std::vector<std::unique_ptr<T>>& List, const int* Tasks, int Count, const char* Title,
+                      const char* Noun, const char* Caption, void (TDXAlpha::*Remove)(T*, int));
 };
 
 namespace Dxalpha {

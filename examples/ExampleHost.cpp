@@ -7,6 +7,7 @@
 //   example-host --shot FILE              paint the controls' window into FILE (a .bmp)
 //   example-host --map-shot FILE STATUS   paint the map window, in run status repair,
 //                                         mapedit or running, into FILE
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ColGrid.h"
 #include "DStatus.h"
 #include "DXAlpha.h"
+#include "ExtCtrls.hpp"
 #include "Forms.hpp"
 #include "Graphics.hpp"
 #include "LinePanel.h"
@@ -162,7 +164,9 @@ class THostForm : public TForm {
 // ---- DXAlpha -------------------------------------------------------------------------------
 // The repair-map control on a window of its own, with the run status and the task to choose.
 // Task 1 holds zones 1 to 4 and thermocouples 1 to 8 on a rotated round rectangle, task 2
-// zones 5 and 6 and thermocouples 9 to 12 on an ellipse.
+// zones 5 and 6 and thermocouples 9 to 12 on an ellipse. A timer plays the host's part in
+// ssRunning: drifting temperatures, thermocouple states (one flashing, one open circuit),
+// control and lead thermocouples, and the flash phase.
 const char* const kMapHostForm = R"(object MapHostForm: TMapHostForm
   Left = 60
   Top = 420
@@ -209,6 +213,10 @@ const char* const kMapHostForm = R"(object MapHostForm: TMapHostForm
       OnClick = StatusClick
     end
   end
+  object tmLive: TTimer
+    Interval = 500
+    OnTimer = LiveTimer
+  end
   object gbTask: TGroupBox
     Left = 500
     Top = 112
@@ -251,15 +259,38 @@ class TMapHostForm : public TForm {
   TRadioButton* rbRunning = nullptr;
   TRadioButton* rbTask1 = nullptr;
   TRadioButton* rbTask2 = nullptr;
+  TTimer* tmLive = nullptr;
 
   void StatusClick(TObject* Sender) {
     if (Sender == rbRepair) Map->SetRunStatus(ssRepair);
     else if (Sender == rbMapEdit) Map->SetRunStatus(ssMapEdit);
     else if (Sender == rbRunning) Map->SetRunStatus(ssRunning);
   }
-  void TaskClick(TObject* Sender) { Map->SetTaskNo(Sender == rbTask2 ? 1 : 0); }
+  void TaskClick(TObject* Sender) {
+    Map->SetTaskNo(Sender == rbTask2 ? 1 : 0);
+    LiveTimer(nullptr);
+  }
+  // The values a host would read from its controller, for the current task.
+  void LiveTimer(TObject* Sender) {
+    ++FTicks;
+    double zones[6], temps[32];
+    int info[32] = {};
+    for (int i = 0; i < 6; ++i) zones[i] = 180 + 10 * i + std::sin(FTicks * 0.3 + i) * 2;
+    for (int i = 0; i < 32; ++i) temps[i] = 175 + 4 * i + std::cos(FTicks * 0.2 + i) * 1.5;
+    temps[6] = 310.0;   // TC 7: open circuit
+    info[1] = 3;        // TC 2
+    info[3] = 1;        // TC 4
+    info[4] = 0x80 | 4; // TC 5: flashing
+    info[9] = 2;        // TC 10
+    info[10] = 0x80 | 3;  // TC 11: flashing
+    const int control[6] = {1, 3, 6, 9, 0, 0};
+    Map->UpdateZones(zones);
+    Map->UpdateTCs(temps, info, control, Map->GetTaskNo() == 0 ? 8 : 12);
+    Map->SetFlash(FTicks % 2 == 0);
+  }
 
  private:
+  int FTicks = 0;
   void Zone(int number, int task, double l, double t, double r, double b) {
     if (THtrPad* z = Map->NewHeater(number, task)) {
       z->Left = l, z->Top = t, z->Right = r, z->Bottom = b;
@@ -294,6 +325,8 @@ class TMapHostForm : public TForm {
     Zone(3, 0, 60, 180, 240, 300);
     Zone(4, 0, 240, 180, 420, 300);
     for (int i = 0; i < 8; ++i) Thermo(1 + i, 0, 110 + (i % 4) * 90, 110 + (i / 4) * 120);
+    Map->SetTCColor(clLime);
+    LiveTimer(nullptr);
   }
 };
 
@@ -306,8 +339,10 @@ PUBLISHED(TMapHostForm) {
       .Field("rbRunning", &TMapHostForm::rbRunning)
       .Field("rbTask1", &TMapHostForm::rbTask1)
       .Field("rbTask2", &TMapHostForm::rbTask2)
+      .Field("tmLive", &TMapHostForm::tmLive)
       .Method("StatusClick", &TMapHostForm::StatusClick)
-      .Method("TaskClick", &TMapHostForm::TaskClick);
+      .Method("TaskClick", &TMapHostForm::TaskClick)
+      .Method("LiveTimer", &TMapHostForm::LiveTimer);
 }
 
 namespace {

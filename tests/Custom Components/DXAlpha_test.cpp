@@ -2,13 +2,23 @@
 // geometry of records and the hit tests, the 4:3 map box and the scaling of both tasks, the
 // repair setters and where OnChangeRepair fires, the buffers' life, and by pixels: the
 // remainder strip, the heater tint, the rotated outline, zones and thermocouples, and the
-// copy to a bitmap.
+// copy to a bitmap. Then the live values (stored by number, state colours, flashing, only
+// their areas repainted), the checks against a data table with their questions, and the
+// map file byte for byte with the reader's ranges and its ends.
 #include "DXAlpha.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,14 +60,22 @@ class TTestMap : public TDXAlpha {
   using TDXAlpha::muRemoveTCClick;
   using TDXAlpha::muRemoveZoneClick;
   using TDXAlpha::muTCAcceptClick;
+  using TDXAlpha::TempText;
   int paints = 0;
   int quits = 0;
+  TRect dirty;  // the union of the areas painted since paints was last cleared
   void WndProc(TMessage& Message) override {
     if (Message.Msg == WM_QUIT) {
       ++quits;
       return;
     }
-    if (Message.Msg == WM_PAINT) ++paints;
+    if (Message.Msg == WM_PAINT) {
+      ++paints;
+      RECT u;
+      const RECT was = dirty;
+      UnionRect(&u, &was, &FDirty);
+      dirty = u;
+    }
     TDXAlpha::WndProc(Message);
   }
 };
@@ -113,6 +131,7 @@ class MapTest : public ::testing::Test {
     if (!form.Visible) form.Show();
     Application->ProcessMessages();
     m->paints = 0;
+    m->dirty = TRect();
     Action();
     Application->ProcessMessages();
     return m->paints;
@@ -188,6 +207,16 @@ TEST_F(MapTest, ClearOfTheOtherTaskKeepsTheSelectionAndDoesNotRepaint) {
   EXPECT_TRUE(m->Heaters(0).empty());
   EXPECT_EQ(m->mCurSel, TMapSelection());
   EXPECT_EQ(m->mPrevSel, TMapSelection());
+  // A selection kept across a change of task does not outlive the record it names.
+  TTC* kept = Thermo(m, 5, 10, 10, 0);
+  m->mCurSel = TMapSelection{nullptr, kept, -1, -1};
+  m->mPrevSel = m->mCurSel;
+  m->mEditState = esMoveTC;
+  m->SetTaskNo(1);
+  m->Clear(0);
+  EXPECT_EQ(m->mCurSel, TMapSelection());
+  EXPECT_EQ(m->mPrevSel, TMapSelection());
+  EXPECT_EQ(m->mEditState, esIdle);
 }
 
 TEST_F(MapTest, TaskNumberIsTheRemainderByTwoWithoutSign) {
@@ -906,6 +935,646 @@ TEST_F(MapTest, CopyToBitmapDrawsAtTheLargest4To3SizeAndComesBack) {
     EXPECT_DOUBLE_EQ(z->Left, 40.5);
     EXPECT_EQ(m->GetRepair(0)->MapWidth, 400);
   }
+}
+
+// ---- Live values ---------------------------------------------------------------------------------
+
+struct LiveData {
+  double zoneTemps[6] = {11.5, 22.5, 33.5, 44.5, 55.5, 66.5};
+  double tcTemps[32];
+  int info[32] = {};
+  int control[6] = {};
+  LiveData() {
+    for (int i = 0; i < 32; ++i) tcTemps[i] = 100 + i;
+  }
+};
+
+TEST_F(MapTest, LiveValuesGoToTheNumberedRecordsOfTheCurrentTask) {
+  TTestMap* m = Make();
+  THtrPad* z2 = Zone(m, 2, 10, 10, 100, 100);
+  THtrPad* placing = Zone(m, -1, 200, 10, 300, 100);
+  THtrPad* other = Zone(m, 3, 10, 10, 100, 100, 1);
+  TTC* t1 = Thermo(m, 1, 50, 150);
+  TTC* t3 = Thermo(m, 3, 150, 150);
+  TTC* t32 = Thermo(m, 32, 250, 150);
+  TTC* t9 = Thermo(m, 9, 50, 50, 1);
+  LiveData live;
+  m->UpdateZones(live.zoneTemps);
+  EXPECT_DOUBLE_EQ(z2->Temp, 22.5);
+  EXPECT_DOUBLE_EQ(placing->Temp, 0.0);
+  EXPECT_DOUBLE_EQ(other->Temp, 0.0);
+
+  live.info[0] = 0x85;   // status 5, flashing
+  live.info[2] = 0x100;  // higher bits ignored: status 0
+  live.info[31] = 0x7F;
+  live.control[0] = 3;
+  live.control[3] = 1;
+  live.control[5] = 40;  // names no thermocouple
+  m->UpdateTCs(live.tcTemps, live.info, live.control, 3);
+  EXPECT_DOUBLE_EQ(t1->Temp, 100);
+  EXPECT_EQ(t1->Status, 5);
+  EXPECT_TRUE(t1->Flashing);
+  EXPECT_TRUE(t1->Control);
+  EXPECT_FALSE(t1->Lead);
+  EXPECT_EQ(t3->Status, 0);
+  EXPECT_FALSE(t3->Flashing);
+  EXPECT_TRUE(t3->Lead && t3->Control);
+  EXPECT_DOUBLE_EQ(t32->Temp, 131);
+  EXPECT_EQ(t32->Status, 127);
+  EXPECT_FALSE(t32->Control);
+  EXPECT_DOUBLE_EQ(t9->Temp, 0.0);  // the other task keeps what it had
+  // Lead 0 names none; the flags follow each update.
+  live.control[0] = 0;
+  m->UpdateTCs(live.tcTemps, live.info, live.control, 0);
+  EXPECT_FALSE(t3->Lead || t3->Control);
+  EXPECT_TRUE(t1->Control);
+}
+
+TEST_F(MapTest, LiveValuesRepaintOnlyWhatShowsThem) {
+  TTestMap* m = Make();
+  m->SetRunStatus(ssRunning);
+  Zone(m, 1, 10, 10, 100, 100);
+  TTC* tc = Thermo(m, 1, 200, 150);
+  TTC* steady = Thermo(m, 2, 300, 250);
+  LiveData live;
+  EXPECT_EQ(PaintsAfter(m, [&] { m->UpdateZones(live.zoneTemps); }), 1);
+  EXPECT_EQ(m->dirty, TRect(10, 10, 100, 100));
+  live.info[0] = 0x80;
+  PaintsAfter(m, [&] { m->UpdateTCs(live.tcTemps, live.info, live.control, 0); });
+  RECT both;
+  const RECT a = m->TCLabelRect(tc), b = m->TCLabelRect(steady);
+  UnionRect(&both, &a, &b);
+  EXPECT_EQ(m->dirty, TRect(both));
+  // Each flash call repaints the flashing labels, whether or not the phase changed.
+  for (bool phase : {true, true, false}) {
+    EXPECT_EQ(PaintsAfter(m, [&] { m->SetFlash(phase); }), 1);
+    EXPECT_EQ(m->dirty, m->TCLabelRect(tc));
+  }
+  live.info[0] = 0;
+  m->UpdateTCs(live.tcTemps, live.info, live.control, 0);
+  EXPECT_EQ(PaintsAfter(m, [&] { m->SetFlash(true); }), 0);
+}
+
+TEST_F(MapTest, TemperatureTexts) {
+  TTestMap* m = Make();
+  struct Case {
+    double celsius;
+    bool tc;
+    eTempUnits unit;
+    const char* text;
+  } cases[] = {
+      {21.5, false, tMetric, "21.5\xBA" "C"},   {21.5, false, tImperial, "70.7\xBA" "F"},
+      {310.0, true, tImperial, "Open/Ct"},     {305.0, true, tMetric, "TC Rev"},
+      {309.96, true, tMetric, "310.0\xBA" "C"}, {310.0, false, tMetric, "310.0\xBA" "C"},
+      {0.0, true, tImperial, "32.0\xBA" "F"},   {-12.34, false, tMetric, "-12.3\xBA" "C"},
+  };
+  for (const Case& c : cases) {
+    m->SetUnits(c.unit);
+    EXPECT_EQ(std::string(m->TempText(c.celsius, c.tc).c_str()), c.text) << c.celsius;
+  }
+  const char saved = FormatSettings.DecimalSeparator;
+  FormatSettings.DecimalSeparator = ',';
+  m->SetUnits(tMetric);
+  EXPECT_EQ(std::string(m->TempText(21.5, false).c_str()), "21,5\xBA" "C");
+  FormatSettings.DecimalSeparator = saved;
+}
+
+TEST_F(MapTest, RunningShowsStateColoursTemperaturesAndFlashingLabels) {
+  TTestMap* m = Make();
+  m->SetColor(clWhite);
+  m->SetRepairBounds(10, 10);
+  Zone(m, 1, 20, 20, 180, 120);
+  TTC* flashing = Thermo(m, 1, 60, 200);
+  TTC* red = Thermo(m, 2, 260, 200);
+  TTC* plain = Thermo(m, 3, 60, 260);
+  LiveData live;
+  live.info[0] = 0x85;  // colours of index 0: black on black, opaque
+  live.info[1] = 3;     // red on light red
+  m->SetRunStatus(ssRunning);
+  m->UpdateZones(live.zoneTemps);
+  m->UpdateTCs(live.tcTemps, live.info, live.control, 0);
+  const int lh = m->mLabelHeight;
+  auto labelBox = [&](TTC* tc) {
+    const TPoint p = m->TCPoint(tc);
+    return TRect(p.x + 9, p.y - 8, p.x + 50, p.y - 8 + lh);
+  };
+  auto tempBox = [&](TTC* tc) {
+    const TPoint p = m->TCPoint(tc);
+    return TRect(p.x + 8, p.y + lh - 7, p.x + 50, p.y + lh - 7 + m->mTempHeight);
+  };
+  const COLORREF lightRed = RGB(0xE7, 0xA5, 0xA5);
+  m->mFlashPhase = false;
+  m->Repaint();
+  EXPECT_FALSE(Any(m, labelBox(flashing), kBlack)) << "the flashing label is off";
+  EXPECT_TRUE(Any(m, tempBox(flashing), kBlack)) << "its temperature stays";
+  EXPECT_TRUE(Any(m, labelBox(red), lightRed));
+  EXPECT_TRUE(Any(m, labelBox(red), kRed));
+  EXPECT_TRUE(Any(m, tempBox(red), lightRed));
+  EXPECT_TRUE(Any(m, labelBox(plain), kBlack));
+  EXPECT_FALSE(Any(m, labelBox(plain), lightRed));
+  EXPECT_TRUE(Any(m, tempBox(plain), kBlack));
+  // The zone's temperature on the line under its label.
+  EXPECT_TRUE(Any(m, TRect(24, 24 + lh, 176, 24 + 2 * lh), kBlack));
+  m->mFlashPhase = true;
+  m->Repaint();
+  // Opaque black on black: the label's box is filled.
+  const TRect box = labelBox(flashing);
+  EXPECT_EQ(Shown(m, box.Left + 1, box.Top + 1), kBlack);
+  // In ssMapEdit no temperatures and black labels on a transparent background.
+  m->SetRunStatus(ssMapEdit);
+  m->Repaint();
+  EXPECT_FALSE(Any(m, tempBox(plain), kBlack));
+  EXPECT_FALSE(Any(m, labelBox(red), lightRed));
+  EXPECT_FALSE(Any(m, TRect(24, 24 + lh, 176, 24 + 2 * lh), kBlack));
+}
+
+// ---- Checks against the data table ---------------------------------------------------------------
+
+class CheckTest : public MapTest {
+ public:
+  // The host's data table.
+  int zoneTasks[6] = {};
+  int tcTasks[32] = {};
+  int tcZones[32] = {};
+
+ protected:
+  std::vector<std::string> failures;
+  void SetUp() override {
+    MapTest::SetUp();
+    sc::SetUnexpectedHandler([this](const std::string& msg) { failures.push_back(msg); });
+  }
+  void TearDown() override {
+    sc::SetUnexpectedHandler(nullptr);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+  }
+  static std::vector<int> Numbers(const std::vector<THtrPad*>& list) {
+    std::vector<int> n;
+    for (auto* h : list) n.push_back(h->Number);
+    return n;
+  }
+  static std::vector<int> Numbers(const std::vector<TTC*>& list) {
+    std::vector<int> n;
+    for (auto* t : list) n.push_back(t->Number);
+    return n;
+  }
+};
+
+TEST_F(CheckTest, AnEmptyMapAgainstAnEmptyTableAsksNothingAndMatches) {
+  TTestMap* m = Make();
+  sc::Session s;
+  m->CheckTCZoneLocations(zoneTasks, tcTasks);
+  EXPECT_TRUE(sc::Log().empty());
+  EXPECT_TRUE(m->CheckTCZoneConfig(zoneTasks, tcTasks, tcZones));
+}
+
+TEST_F(CheckTest, EachMisplacedRecordIsAskedAboutOnceAndRemovedOnYes) {
+  TTestMap* m = Make();
+  THtrPad* z1 = Zone(m, 1, 0, 0, 100, 100, 0);
+  Zone(m, 4, 100, 0, 200, 100, 0);
+  THtrPad* z3 = Zone(m, 3, 0, 0, 100, 100, 1);
+  Zone(m, 5, 0, 0, 100, 100, 1);
+  Zone(m, -1, 0, 0, 10, 10, 1);  // still being placed: not asked about
+  Thermo(m, 7, 10, 10, 0);
+  TTC* t8 = Thermo(m, 8, 20, 20, 0);
+  Thermo(m, 9, 30, 30, 1);
+  zoneTasks[0] = 1;  // zone 1 in task 0: right
+  zoneTasks[2] = 1;  // zone 3 belongs to task 0, placed in task 1
+  zoneTasks[3] = 0;  // zone 4 not in the table
+  zoneTasks[4] = 3;  // no task at all
+  tcTasks[6] = 2;    // TC 7 belongs to task 1
+  tcTasks[7] = 0;    // TC 8 not in the table
+  tcTasks[8] = 2;
+  m->mCurSel = TMapSelection{z3, nullptr, -1, 0};
+  m->mPrevSel = TMapSelection{nullptr, t8, -1, -1};
+  m->mEditState = esMoveHeater;
+  sc::Session s;
+  sc::Push(sc::Button(sc::Kind::MessageBox, IDNO, "Zone 4 is not"));
+  sc::Push(sc::Button(sc::Kind::MessageBox, IDNO, "TC 7 is placed in the wrong task"));
+  sc::Push(sc::Button(sc::Kind::MessageBox, IDYES, "TC 8"));
+  sc::Push(sc::Button(sc::Kind::MessageBox, IDYES, "Zone 3"));
+  sc::Push(sc::Button(sc::Kind::MessageBox, IDYES, "Zone 5"));
+  m->CheckTCZoneLocations(zoneTasks, tcTasks);
+  const auto log = sc::Log();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0].caption, "Remove Zone");
+  EXPECT_EQ(log[0].text, "Zone 4 is not in the data table\nDo you wish to remove this zone from the map?");
+  EXPECT_EQ(log[1].caption, "Remove TC");
+  EXPECT_EQ(log[1].text, "TC 7 is placed in the wrong task\nDo you wish to remove this TC so it can be placed in the correct task");
+  EXPECT_EQ(log[2].text, "TC 8 is not in the data table\nDo you wish to remove this TC from the map?");
+  EXPECT_EQ(log[3].text,
+            "Zone 3 is placed in the wrong task\nDo you wish to remove this zone so it can be placed in the correct task");
+  EXPECT_EQ(log[4].text,
+            "Zone 5 is placed in the wrong task\nDo you wish to remove this zone so it can be placed in the correct task");
+  EXPECT_EQ(Numbers(m->Heaters(0)), (std::vector<int>{1, 4}));
+  EXPECT_EQ(Numbers(m->Heaters(1)), (std::vector<int>{-1}));
+  EXPECT_EQ(Numbers(m->TCs(0)), (std::vector<int>{7}));
+  EXPECT_EQ(Numbers(m->TCs(1)), (std::vector<int>{9}));
+  // Nothing refers to a freed record; a drag of it has ended.
+  EXPECT_EQ(m->mCurSel, TMapSelection());
+  EXPECT_EQ(m->mPrevSel, TMapSelection());
+  EXPECT_EQ(m->mEditState, esIdle);
+  EXPECT_EQ(m->Heaters(0)[0], z1);
+  // Zone 4 and TC 7 were kept: the map does not match.
+  EXPECT_FALSE(m->CheckTCZoneConfig(zoneTasks, tcTasks, tcZones));
+}
+
+TEST_F(CheckTest, ConfigVerdicts) {
+  struct Case {
+    const char* what;
+    std::function<void(TTestMap*, CheckTest*)> setup;
+    bool match;
+  };
+  const Case cases[] = {
+      {"zone in the table but not placed", [](TTestMap*, CheckTest* t) { t->zoneTasks[1] = 1; }, false},
+      {"zone and thermocouple where the table has them",
+       [](TTestMap* m, CheckTest* t) {
+         Zone(m, 2, 0, 0, 100, 100, 1);
+         Thermo(m, 5, 50, 50, 1);
+         t->zoneTasks[1] = 2, t->tcTasks[4] = 2, t->tcZones[4] = 2;
+       },
+       true},
+      {"thermocouple on the right edge of its zone",
+       [](TTestMap* m, CheckTest* t) {
+         Zone(m, 2, 0, 0, 100, 100, 0);
+         Thermo(m, 5, 100.5, 50, 0);
+         t->zoneTasks[1] = 1, t->tcTasks[4] = 1, t->tcZones[4] = 2;
+       },
+       false},
+      {"thermocouple on the bottom edge of its zone",
+       [](TTestMap* m, CheckTest* t) {
+         Zone(m, 2, 0, 0, 100, 100, 0);
+         Thermo(m, 5, 50, 100, 0);
+         t->zoneTasks[1] = 1, t->tcTasks[4] = 1, t->tcZones[4] = 2;
+       },
+       false},
+      {"thermocouple on the left and top edges",
+       [](TTestMap* m, CheckTest* t) {
+         Zone(m, 2, 10.7, 10, 100, 100, 0);
+         Thermo(m, 5, 10, 10.9, 0);
+         t->zoneTasks[1] = 1, t->tcTasks[4] = 1, t->tcZones[4] = 2;
+       },
+       true},
+      {"thermocouple of no zone inside a zone",
+       [](TTestMap* m, CheckTest* t) {
+         Zone(m, 2, 0, 0, 100, 100, 0);
+         Thermo(m, 5, 50, 50, 0);
+         t->zoneTasks[1] = 1, t->tcTasks[4] = 1;
+       },
+       false},
+      {"overlap of zones 1 and 2, table zone 1",
+       [](TTestMap* m, CheckTest* t) {
+         Zone(m, 1, 0, 0, 100, 100, 0);
+         Zone(m, 2, 50, 0, 150, 100, 0);
+         Thermo(m, 5, 75, 50, 0);
+         t->zoneTasks[0] = 1, t->zoneTasks[1] = 1, t->tcTasks[4] = 1, t->tcZones[4] = 1;
+       },
+       false},
+      {"overlap of zones 1 and 2, table zone 2",
+       [](TTestMap* m, CheckTest* t) {
+         Zone(m, 1, 0, 0, 100, 100, 0);
+         Zone(m, 2, 50, 0, 150, 100, 0);
+         Thermo(m, 5, 75, 50, 0);
+         t->zoneTasks[0] = 1, t->zoneTasks[1] = 1, t->tcTasks[4] = 1, t->tcZones[4] = 2;
+       },
+       true},
+      {"zone of the other task does not hold the thermocouple",
+       [](TTestMap* m, CheckTest* t) {
+         Zone(m, 1, 0, 0, 100, 100, 1);
+         Thermo(m, 5, 50, 50, 0);
+         t->zoneTasks[0] = 2, t->tcTasks[4] = 1;
+       },
+       true},
+      {"a task value of 3",
+       [](TTestMap* m, CheckTest* t) {
+         Zone(m, 1, 0, 0, 100, 100, 0);
+         t->zoneTasks[0] = 3;
+       },
+       false},
+      {"a thermocouple in the other task",
+       [](TTestMap* m, CheckTest* t) {
+         Thermo(m, 5, 50, 50, 0);
+         t->tcTasks[4] = 2;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::fill(std::begin(zoneTasks), std::end(zoneTasks), 0);
+    std::fill(std::begin(tcTasks), std::end(tcTasks), 0);
+    std::fill(std::begin(tcZones), std::end(tcZones), 0);
+    TTestMap* m = Make();
+    c.setup(m, this);
+    EXPECT_EQ(m->CheckTCZoneConfig(zoneTasks, tcTasks, tcZones), c.match);
+    delete m;
+  }
+}
+
+// ---- Map file ---------------------------------------------------------------------------------------
+
+// Little-endian bytes as the map file holds them.
+struct Bytes {
+  std::string s;
+  Bytes& Int(int32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+    return *this;
+  }
+  Bytes& Byte(uint8_t v) {
+    s += static_cast<char>(v);
+    return *this;
+  }
+  Bytes& Double(double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i) s += static_cast<char>(u >> (8 * i));
+    return *this;
+  }
+  // A header with the outline's sizes.
+  Bytes& Header(int32_t w, int32_t h, uint8_t shape = 0, uint8_t sym = 1, int32_t angle = 0, double rw = 100,
+                double rh = 100, double horz = 0, double vert = 0) {
+    return Int(w).Int(h).Byte(shape).Byte(sym).Int(angle).Double(rw).Double(rh).Double(horz).Double(vert);
+  }
+  Bytes& Zone(int32_t n, double l, double t, double r, double b) { return Int(n).Double(l).Double(t).Double(r).Double(b); }
+  Bytes& TC(int32_t n, uint8_t accept, double x, double y) { return Int(n).Byte(accept).Double(x).Double(y); }
+};
+
+class MapFileTest : public CheckTest {
+ protected:
+  std::filesystem::path dir;
+  int loads = 0;
+  void SetUp() override {
+    CheckTest::SetUp();
+    dir = std::filesystem::temp_directory_path() / ("dxalpha-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    CheckTest::TearDown();
+  }
+  std::string Path(const char* name) const { return (dir / name).string(); }
+  std::string Write(const char* name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+  std::string Read(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  TTestMap* MakeLoading(int w = 400, int h = 300) {
+    TTestMap* m = Make(w, h);
+    m->OnLoadMap = [this](TObject*) { ++loads; };
+    return m;
+  }
+};
+
+TEST_F(MapFileTest, SavedBytesAreTheLayout) {
+  TTestMap* m = Make();
+  m->SetRepShape(rsRoundRect);
+  m->SetSymmetric(false);
+  m->SetRepairBounds(250.5, 120.25);
+  m->SetRepHorz(20);
+  m->SetRepVert(12);
+  m->SetRepAng(33);
+  Zone(m, 2, 10.5, 20, 110, 120.75);
+  Zone(m, -1, 1, 2, 3, 4);  // written whatever IsNew says
+  Thermo(m, 17, 55.5, 66.25)->Accept = false;
+  Thermo(m, 4, 1, 2, 1);  // another task: not in this file
+  ASSERT_TRUE(m->SaveMap(Path("a.map"), -1));
+  Bytes expect;
+  expect.Header(400, 300, 1, 0, 33, 250.5, 120.25, 20, 12)
+      .Zone(2, 10.5, 20, 110, 120.75)
+      .Zone(-1, 1, 2, 3, 4)
+      .Byte(0)
+      .TC(17, 0, 55.5, 66.25)
+      .Byte(0);
+  EXPECT_EQ(Read(Path("a.map")), expect.s);
+  EXPECT_EQ(expect.s.size(), 46u + 2 * 36 + 1 + 21 + 1);
+  // Task 1 by number; an existing file is replaced.
+  ASSERT_TRUE(m->SaveMap(Path("a.map"), 1));
+  EXPECT_EQ(Read(Path("a.map")), Bytes().Header(400, 300).Byte(0).TC(4, 1, 1, 2).Byte(0).s);
+}
+
+TEST_F(MapFileTest, SavingAndLoadingGivesTheSameMap) {
+  TTestMap* m = MakeLoading();
+  m->SetRepShape(rsRoundRect);
+  m->SetRepairBounds(250, 120);
+  m->SetRepAng(33);
+  Zone(m, 2, 10.5, 20, 110, 120.75);
+  Thermo(m, 17, 55.5, 66.25)->Accept = false;
+  Thermo(m, 3, 155.5, 166.25);
+  ASSERT_TRUE(m->SaveMap(Path("b.map"), 0));
+  m->Clear(0);
+  m->SetRepairBounds(1, 1);
+  ASSERT_TRUE(m->LoadMap(Path("b.map"), 0));
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(m->GetRepShape(), rsRoundRect);
+  EXPECT_EQ(m->GetRepWidth(), 250);
+  EXPECT_EQ(m->GetRepAng(), 33);
+  ASSERT_EQ(m->Heaters(0).size(), 1u);
+  const THtrPad* z = m->Heaters(0)[0];
+  EXPECT_EQ(z->Number, 2);
+  EXPECT_FALSE(z->IsNew);
+  EXPECT_DOUBLE_EQ(z->Bottom, 120.75);
+  ASSERT_EQ(m->TCs(0).size(), 2u);
+  EXPECT_EQ(m->TCs(0)[0]->Number, 17);
+  EXPECT_FALSE(m->TCs(0)[0]->Accept);
+  EXPECT_TRUE(m->TCs(0)[1]->Accept);
+  EXPECT_FALSE(m->TCs(0)[1]->IsNew);
+  EXPECT_DOUBLE_EQ(m->TCs(0)[1]->Y, 166.25);
+  // A name in the program's code page.
+  ASSERT_TRUE(m->SaveMap((dir.string() + "/R\xE9par.map").c_str(), 0));
+  EXPECT_TRUE(std::filesystem::exists(dir / "R\xC3\xA9par.map"));
+}
+
+TEST_F(MapFileTest, TheReaderBringsValuesIntoRange) {
+  TTestMap* m = MakeLoading();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::function<void(TTestMap*)> check;
+  };
+  const Case cases[] = {
+      {"TC acceptance bytes 3 and 2",
+       Bytes().Header(400, 300).Byte(0).TC(1, 3, 1, 1).TC(2, 2, 1, 1).Byte(0).s,
+       [](TTestMap* m) {
+         EXPECT_TRUE(m->TCs(0)[0]->Accept);   // the lowest bit
+         EXPECT_FALSE(m->TCs(0)[1]->Accept);
+       }},
+      {"angle 100, shape byte 3, symmetric byte 2",
+       Bytes().Header(400, 300, 3, 2, 100).Byte(0).Byte(0).s,
+       [](TTestMap* m) {
+         EXPECT_EQ(m->GetRepAng(), 9);
+         EXPECT_EQ(m->GetRepShape(), rsRoundRect);
+         EXPECT_FALSE(m->GetSymmetric());
+       }},
+      {"angle -100", Bytes().Header(400, 300, 0, 1, -100).Byte(0).Byte(0).s,
+       [](TTestMap* m) { EXPECT_EQ(m->GetRepAng(), 9); }},
+      {"outline sizes -5.0, 2000.0, 5000.0, NaN",
+       Bytes().Header(400, 300, 0, 1, 0, -5.0, 2000.0, 5000.0, std::nan("")).Byte(0).Byte(0).s,
+       [](TTestMap* m) {
+         EXPECT_EQ(m->GetRepair(0)->RepWidth, 0.0);
+         EXPECT_EQ(m->GetRepair(0)->RepHeight, 1024.0);
+         EXPECT_EQ(m->GetRepair(0)->RepHorz, 1280.0);
+         EXPECT_EQ(m->GetRepair(0)->RepVert, 0.0);
+       }},
+      {"a zone outside the map",
+       Bytes().Header(400, 300).Zone(1, -10, 5, 500, 400).Byte(0).TC(1, 1, -3, 301).Byte(0).s,
+       [](TTestMap* m) {
+         const THtrPad* z = m->Heaters(0)[0];
+         EXPECT_EQ(m->HeaterRect(z), TRect(0, 5, 400, 300));
+         EXPECT_EQ(m->TCPoint(m->TCs(0)[0]), TPoint(0, 300));
+       }},
+      {"map width 1280 and height -1025",
+       Bytes().Header(1280, -1025).Zone(1, 10, 10, 20, 20).Byte(0).TC(1, 1, 30, 30).Byte(0).s,
+       [](TTestMap* m) {
+         // Read as 0 by 1: nothing scaled, the box recorded.
+         EXPECT_EQ(m->GetRepair(0)->MapWidth, 400);
+         EXPECT_EQ(m->GetRepair(0)->MapHeight, 300);
+         const THtrPad* z = m->Heaters(0)[0];
+         EXPECT_EQ(z->Left, 0.0);
+         EXPECT_EQ(z->Right, 0.0);
+         EXPECT_EQ(z->Bottom, 1.0);
+         EXPECT_EQ(m->TCs(0)[0]->X, 0.0);
+         EXPECT_EQ(m->GetRepWidth(), 100);  // not scaled
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sc::Session s;
+    loads = 0;
+    ASSERT_TRUE(m->LoadMap(Write("r.map", c.bytes), 0));
+    EXPECT_EQ(loads, 1);
+    c.check(m);
+  }
+  // Stored numbers of zones and thermocouples brought into 1 to 6 and 1 to 32.
+  struct Number {
+    int32_t stored;
+    int zone, tc;
+  } numbers[] = {{7, 1, 7}, {-5, 1, 7}, {33, 3, 1}, {6, 6, 6}, {32, 2, 32}, {1, 1, 1}, {-2147483647, 3, 1}};
+  for (const Number& n : numbers) {
+    SCOPED_TRACE(n.stored);
+    sc::Session s;
+    ASSERT_TRUE(m->LoadMap(Write("n.map", Bytes().Header(400, 300).Zone(n.stored, 1, 1, 2, 2).Byte(0).TC(n.stored, 1, 1, 1).Byte(0).s), 0));
+    EXPECT_EQ(Numbers(m->Heaters(0)), std::vector<int>{n.zone});
+    EXPECT_EQ(Numbers(m->TCs(0)), std::vector<int>{n.tc});
+  }
+  // A number whose low byte is 0 (0, 256) is where a list ends: what follows is read as
+  // the next part of the file.
+  for (int32_t stored : {0, 256}) {
+    sc::Session s;
+    m->LoadMap(Write("z.map", Bytes().Header(400, 300).Zone(stored, 1, 1, 2, 2).s), 0);
+    EXPECT_TRUE(m->Heaters(0).empty()) << stored;
+  }
+}
+
+TEST_F(MapFileTest, ItemsUsedByTheOtherTaskAreDroppedWithOneMessage) {
+  TTestMap* m = MakeLoading();
+  Zone(m, 2, 0, 0, 10, 10, 0);
+  Thermo(m, 5, 1, 1, 0);
+  const std::string bytes = Bytes()
+                                .Header(400, 300)
+                                .Zone(1, 0, 0, 10, 10)
+                                .Zone(2, 0, 0, 10, 10)
+                                .Zone(3, 0, 0, 10, 10)
+                                .Zone(3, 0, 0, 10, 10)
+                                .Byte(0)
+                                .TC(5, 1, 1, 1)
+                                .TC(6, 1, 1, 1)
+                                .Byte(0)
+                                .s;
+  sc::Session s;
+  sc::Push(sc::Button(sc::Kind::MessageBox, IDOK, "Some Items"));
+  m->OnLoadMap = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, m);
+    EXPECT_EQ(sc::Log().size(), 1u) << "the message comes first";
+    ++loads;
+  };
+  ASSERT_TRUE(m->LoadMap(Write("d.map", bytes), 1));
+  EXPECT_EQ(loads, 1);
+  const auto log = sc::Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].caption, "Load Map");
+  EXPECT_EQ(log[0].text, "Some Items in the Loaded Repair Map were already assigned to the other Task and have been removed");
+  EXPECT_EQ(Numbers(m->Heaters(1)), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Numbers(m->TCs(1)), (std::vector<int>{6}));
+  EXPECT_EQ(Numbers(m->Heaters(0)), (std::vector<int>{2}));
+}
+
+TEST_F(MapFileTest, AMapIsScaledToTheMapBox) {
+  TTestMap* small = Make();
+  Zone(small, 1, 40, 30, 80, 60);
+  Thermo(small, 1, 100, 150);
+  small->SetRepairBounds(200, 100);
+  ASSERT_TRUE(small->SaveMap(Path("s.map"), 0));
+  TTestMap* big = MakeLoading(800, 600);
+  big->SetTaskNo(1);
+  ASSERT_TRUE(big->LoadMap(Path("s.map"), -1));
+  EXPECT_EQ(big->GetRepair(1)->MapWidth, 800);
+  EXPECT_DOUBLE_EQ(big->Heaters(1)[0]->Right, 160);
+  EXPECT_DOUBLE_EQ(big->TCs(1)[0]->Y, 300);
+  EXPECT_EQ(big->GetRepWidth(), 400);
+  EXPECT_EQ(big->GetRepHeight(), 200);
+  EXPECT_TRUE(big->Heaters(0).empty());
+}
+
+TEST_F(MapFileTest, AFileCutShortEndsWithFalse) {
+  TTestMap* m = MakeLoading(800, 600);
+  const std::string whole = Bytes()
+                                .Header(400, 300, 1, 0, 20, 300, 200)
+                                .Zone(1, 10, 10, 20, 20)
+                                .Zone(2, 30, 30, 40, 40)
+                                .Byte(0)
+                                .TC(1, 1, 5, 5)
+                                .Byte(0)
+                                .s;
+  struct Case {
+    size_t length;
+    size_t zones, tcs;
+  } cases[] = {{46, 0, 0}, {46 + 36, 1, 0}, {46 + 36 + 20, 1, 0}, {46 + 72, 2, 0}, {46 + 73 + 10, 2, 0},
+               {46 + 73 + 21, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Zone(m, 6, 1, 1, 2, 2);  // something for the load to clear
+    loads = 0;
+    sc::Session s;
+    EXPECT_FALSE(m->LoadMap(Write("c.map", whole.substr(0, c.length)), 0));
+    EXPECT_EQ(loads, 0);
+    EXPECT_TRUE(sc::Log().empty());
+    EXPECT_EQ(m->Heaters(0).size(), c.zones);
+    EXPECT_EQ(m->TCs(0).size(), c.tcs);
+    // In the file's map size: not scaled to the box.
+    EXPECT_EQ(m->GetRepair(0)->MapWidth, 400);
+    EXPECT_EQ(m->GetRepWidth(), 300);
+    if (c.zones) {
+      EXPECT_DOUBLE_EQ(m->Heaters(0)[0]->Right, 20);
+    }
+  }
+  // Inside the header: the fields read whole are taken, the rest keep their values.
+  m->SetRepairBounds(77, 66);
+  EXPECT_FALSE(m->LoadMap(Write("h.map", whole.substr(0, 20)), 0));
+  EXPECT_EQ(m->GetRepAng(), 20);
+  EXPECT_EQ(m->GetRepShape(), rsRoundRect);
+  EXPECT_EQ(m->GetRepWidth(), 77);
+  EXPECT_EQ(m->GetRepHeight(), 66);
+  EXPECT_FALSE(m->LoadMap(Write("e.map", ""), 0));
+}
+
+TEST_F(MapFileTest, FilesThatCannotBeOpenedOrWritten) {
+  TTestMap* m = MakeLoading();
+  THtrPad* z = Zone(m, 1, 1, 1, 20, 20);
+  EXPECT_FALSE(m->LoadMap(Path("missing.map"), 0));
+  EXPECT_FALSE(std::filesystem::exists(Path("missing.map")));
+  EXPECT_EQ(m->Heaters(0)[0], z);
+  EXPECT_EQ(loads, 0);
+  EXPECT_FALSE(m->LoadMap("", 0));
+  EXPECT_FALSE(m->SaveMap(Path("no/such/folder.map"), 0));
+  // A device that takes nothing: the save is not reported as done.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_FALSE(m->SaveMap("/dev/full", 0));
+  }
+  // The task is checked before a file is touched.
+  Write("keep.map", "keep");
+  EXPECT_THROW(m->SaveMap(Path("keep.map"), 2), EAssertionFailed);
+  EXPECT_EQ(Read(Path("keep.map")), "keep");
 }
 
 }  // namespace
