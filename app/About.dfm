@@ -240,9 +240,9 @@ object dlgAbout: TdlgAbout
     end
     object Memo1: TMemo
       Left = 24
-      Top = 124
+      Top = 120
       Width = 471
-      Height = 121
+      Height = 126
       TabStop = False
       BorderStyle = bsNone
       Lines.Strings = (

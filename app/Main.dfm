@@ -1,8 +1,8 @@
 object MainForm: TMainForm
   Left = 200
   Top = 100
-  Width = 800
-  Height = 725
+  ClientWidth = 792
+  ClientHeight = 679
   Caption = 'Brelmoor Controls Kelo & Zapt-MK2 Interface'
   Color = clBtnFace
   Constraints.MaxWidth = 800

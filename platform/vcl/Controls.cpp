@@ -51,6 +51,22 @@ TControl::TPopupHook& PopupHook() {
 
 const char* const kControlProperty = "vclControl";
 
+// Controls whose widget is a bare surface they paint on: nothing in it tells assistive
+// technology what it shows.
+bool PaintsItself(const TControl* c) {
+  return dynamic_cast<const TCustomControl*>(c) || dynamic_cast<const TGraphicControl*>(c);
+}
+
+// Qt 6.4 passes no object names to assistive technology (AT-SPI), so the component's Name
+// also goes out as the accessible description; a control that paints itself is named by
+// its caption or text (kept up to date by SyncNative).
+void SyncNameOf(TControl* c, QWidget* w) {
+  const QString name = QString::fromStdString(c->Name.ToUtf8());
+  w->setObjectName(name);
+  w->setAccessibleDescription(name);
+  if (PaintsItself(c)) w->setAccessibleName(QString::fromStdString(c->GetText().ToUtf8()));
+}
+
 // Qt's name for a cursor of the class library.
 Qt::CursorShape CursorShape(TCursor c) {
   switch (c) {
@@ -833,7 +849,7 @@ TNativeWidget* TControl::EnsureNative() {
   FNative = made;
   QWidget* w = vclqt::Widget(made);
   w->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
-  w->setObjectName(QString::fromStdString(Name.ToUtf8()));
+  SyncNameOf(this, w);
   w->installEventFilter(EventRouter::Instance());
   if (QWidget* client = vclqt::Widget(NativeClientWidget()); client && client != w) {
     client->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
@@ -909,8 +925,16 @@ void TControl::SyncNative(uint32_t What) {
     bool show = FShowHint;
     w->setToolTip(show ? QString::fromStdString(FHint.ToUtf8()) : QString());
   }
-  if (What & syncText) w->update();
+  if (What & syncText) {
+    if (PaintsItself(this)) w->setAccessibleName(QString::fromStdString(GetText().ToUtf8()));
+    w->update();
+  }
   if (What & syncVisible) w->setVisible(FVisible);
+}
+
+void TControl::SetName(const AnsiString& NewName) {
+  TComponent::SetName(NewName);
+  if (FNative) SyncNameOf(this, vclqt::Widget(FNative));
 }
 
 void TControl::Loaded() {

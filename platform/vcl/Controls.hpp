@@ -389,6 +389,8 @@ class TControl : public TComponent {
   TStartDragEvent OnStartDrag;
 
   void Loaded() override;
+  // Renames the control; its widget's object name and accessible description follow.
+  void SetName(const AnsiString& NewName) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void SetParentComponent(TComponent* Value) override;
   TComponent* GetParentComponent() const override;

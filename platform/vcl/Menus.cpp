@@ -196,6 +196,11 @@ void AttachMenuBar(TCustomForm* Form, TMainMenu* Menu, QWidget* FormWindow) {
     bar->setProperty("vclMainMenu", QVariant::fromValue(static_cast<void*>(Menu)));
     QObject::connect(bar, &QMenuBar::triggered, [](QAction* a) { PostClick(ItemOf(a)); });
     new BarKeeper(bar, FormWindow);
+    // The bar goes with its window (a form destroyed before its menu): forget it then, so
+    // later changes of the menu's items do not rebuild a deleted bar.
+    QObject::connect(bar, &QObject::destroyed, [Menu, bar] {
+      if (TMenuBarBackend::Bar(Menu) == bar) TMenuBarBackend::Set(Menu, nullptr, nullptr);
+    });
     TMenuBarBackend::Set(Menu, bar, Form);
   }
   RebuildBar(bar, Menu);
@@ -514,11 +519,12 @@ PUBLISHED(TMainMenu) {
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) { InstallMenuShortCutFilter(); }
 
 TMainMenu::~TMainMenu() {
+  TComponent* formOfBar = FForm;
   if (QMenuBar* bar = TMenuBarBackend::Bar(this)) {
     bar->setProperty("vclMainMenu", QVariant());
     delete bar;
   }
-  if (auto* form = dynamic_cast<TCustomForm*>(FForm); form && !form->ComponentState.Contains(csDestroying) &&
+  if (auto* form = dynamic_cast<TCustomForm*>(formOfBar); form && !form->ComponentState.Contains(csDestroying) &&
                                                       form->Menu == this)
     form->SetMenu(nullptr);
 }

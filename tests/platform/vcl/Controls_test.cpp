@@ -1,9 +1,11 @@
 // Control base classes: form descriptions build parented children, bounds go through
 // SetBounds, alignment and anchors lay children out, painting reaches Paint / WndProc with a
 // GDI canvas whose pixels read back, mouse and key messages reach the handlers (keys by
-// reference), focus moves with DoExit before DoEnter.
+// reference), focus moves with DoExit before DoEnter, widgets carry the names that assistive
+// technology reads.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QKeyEvent>
@@ -12,10 +14,12 @@
 
 #include "Controls.hpp"
 #include "ControlsQt.h"
+#include "EditCtrls.hpp"
 #include "FormDesc.hpp"
 #include "ExtCtrls.hpp"
 #include "Forms.hpp"
 #include "Graphics.hpp"
+#include "StdCtrls.hpp"
 #include "TypInfo.hpp"
 
 namespace {
@@ -544,6 +548,68 @@ TEST_F(ControlsTest, ParentColourAndFontAreNotStored) {
   panel->SetParentColor(true);
   EXPECT_FALSE(written("Font."));
   EXPECT_FALSE(written(" Color ="));
+}
+
+// What a screen reader or an outside test tool reads from a widget (through AT-SPI).
+std::string AccessibleText(TControl* c, QAccessible::Text t) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(c));
+  return a ? a->text(t).toStdString() : "<none>";
+}
+
+TEST_F(ControlsTest, WidgetsCarryTheComponentNameAndPaintedControlsTheirCaption) {
+  const char* text = R"(object BoxForm: TBoxForm
+  ClientWidth = 300
+  ClientHeight = 200
+  object Outer: TBox
+    Width = 40
+    Height = 20
+    Caption = 'Start'
+  end
+  object pLive: TPanel
+    Top = 30
+    Caption = 'Live Readings'
+  end
+  object bOk: TButton
+    Top = 80
+    Caption = 'OK'
+  end
+  object eName: TEdit
+    Top = 120
+    Text = 'abc'
+  end
+end
+)";
+  TBoxForm form(nullptr, text);
+  auto* bar = new TBar(&form);  // made in code, its widget before its name
+  bar->SetParent(&form);
+  form.Show();
+  bar->SetName("barLevel");
+  bar->SetCaption("Level");
+  struct Case {
+    const char* name;
+    const char* accessibleName;  // painted controls: their caption; others: what Qt gives
+  };
+  const Case cases[] = {
+      {"Outer", "Start"}, {"pLive", "Live Readings"}, {"barLevel", "Level"}, {"bOk", "OK"}, {"eName", ""}};
+  for (const Case& c : cases) {
+    auto* ctl = static_cast<TControl*>(form.FindComponent(c.name));
+    ASSERT_NE(ctl, nullptr) << c.name;
+    EXPECT_EQ(vclqt::WidgetOf(ctl)->objectName().toStdString(), c.name);
+    EXPECT_EQ(AccessibleText(ctl, QAccessible::Description), c.name);
+    EXPECT_EQ(AccessibleText(ctl, QAccessible::Name), c.accessibleName) << c.name;
+  }
+  EXPECT_EQ(AccessibleText(&form, QAccessible::Description), "BoxForm");
+
+  // Renaming and a new caption follow.
+  for (const Case& c : cases) {
+    auto* ctl = static_cast<TControl*>(form.FindComponent(c.name));
+    ctl->SetName(AnsiString(c.name) + "2");
+    EXPECT_EQ(vclqt::WidgetOf(ctl)->objectName().toStdString(), std::string(c.name) + "2");
+    EXPECT_EQ(AccessibleText(ctl, QAccessible::Description), std::string(c.name) + "2");
+  }
+  form.Outer->SetCaption("Stop");
+  EXPECT_EQ(AccessibleText(form.Outer, QAccessible::Name), "Stop");
+  form.Hide();
 }
 
 }  // namespace

@@ -282,4 +282,16 @@ TEST(Menu, FormDescriptionMenuShowsTheBarAndKeepsTheDesignedClientSize) {
   f.Hide();
 }
 
+TEST(Menu, AFormShownWithItsBarCanBeDestroyed) {
+  // The window (and its bar) goes before the menu's items: removing the items must not
+  // rebuild the deleted bar.
+  std::string text = kMenuForm;
+  text.replace(text.find("  ClientHeight = 200\n"), 20, "  ClientHeight = 200\n  Menu = menus\n");
+  auto* f = new TMenuForm(nullptr);
+  ReadForm(f, text.c_str());
+  f->Show();
+  ASSERT_NE(vclmenus::MenuBarWidget(f->menus), nullptr);
+  delete f;
+}
+
 }  // namespace
