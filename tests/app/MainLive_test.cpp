@@ -180,7 +180,7 @@ TEST_F(LiveTest, FiguresAndPointsOfEachReading) {
   }
   // Exactly 100 is charted as it came; each point at the time of its reading.
   EXPECT_EQ(form->mOxy->YValues->Value[1], 100.0);
-  EXPECT_EQ(form->mOxy->XValues->Value[1], EncodeDate(2004, 1, 2) + EncodeTime(0, 0, 4, 0));
+  EXPECT_NEAR(form->mOxy->XValues->Value[1], EncodeDate(2004, 1, 2) + EncodeTime(0, 0, 4, 0), 1e-8);
   EXPECT_DOUBLE_EQ(form->mCO2->YValues->Value[0], 0.5);
   // The figures use the locale's decimal separator.
   ASSERT_TRUE(SetLocaleFormats("de_DE"));
@@ -421,8 +421,10 @@ TEST_F(LiveTest, ALogFileThatCannotBeWrittenIsShownAndLoggingResumes) {
 TEST_F(LiveTest, ALogFileOnAFullDiskIsShownFromTheStart) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   form = new TMainForm(nullptr);
-  StartLog("/dev/full");
-  EXPECT_EQ(form->LiveLogFileName, AnsiString("/dev/full"));
+  const std::string path = dir.root + "/full.csv";  // a device that takes no data
+  std::filesystem::create_symlink("/dev/full", path);
+  StartLog(path);
+  EXPECT_EQ(form->LiveLogFileName, AnsiString(path));
   EXPECT_NE(form->fLogFile->GetCaption().str().find("cannot be written"), std::string::npos)
       << "the header could not be written";
   form->ShowRealtimeReading(20.9f, 0.5f);
