@@ -164,6 +164,7 @@ void RebuildBar(QMenuBar* bar, TMainMenu* menu) {
 // The Qt menu bar of a main menu.
 struct TMenuBarBackend {
   static QMenuBar* Bar(TMainMenu* m) { return static_cast<QMenuBar*>(static_cast<QObject*>(m->FBar)); }
+  static bool Holds(TMainMenu* m, const void* bar) { return m->FBar == bar; }
   static void Set(TMainMenu* m, QMenuBar* bar, TComponent* form) {
     m->FBar = bar;
     m->FForm = form;
@@ -198,8 +199,9 @@ void AttachMenuBar(TCustomForm* Form, TMainMenu* Menu, QWidget* FormWindow) {
     new BarKeeper(bar, FormWindow);
     // The bar goes with its window (a form destroyed before its menu): forget it then, so
     // later changes of the menu's items do not rebuild a deleted bar.
+    // The bar is no QMenuBar any more by then: compare addresses only.
     QObject::connect(bar, &QObject::destroyed, [Menu, bar] {
-      if (TMenuBarBackend::Bar(Menu) == bar) TMenuBarBackend::Set(Menu, nullptr, nullptr);
+      if (TMenuBarBackend::Holds(Menu, bar)) TMenuBarBackend::Set(Menu, nullptr, nullptr);
     });
     TMenuBarBackend::Set(Menu, bar, Form);
   }
