@@ -3,7 +3,7 @@
 //
 // A chosen item's Click does not run inside the menu's own loop: like the menu command
 // message the desktop posts when a tracked menu closes, it runs from the message loop
-// after Popup has returned.
+// after Popup has returned, and before any later mouse or key input is delivered.
 //
 // Shortcuts of a form's main menu and of the action lists the form owns are answered by
 // one application-wide key filter, before the focused control sees the key: the menu
@@ -16,9 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <unordered_set>
 
 #include "ControlsQt.h"
@@ -65,11 +65,60 @@ std::unordered_set<const TMenuItem*>& LiveItems() {
   return s;
 }
 
+// Chosen items whose click has not run yet, oldest first.
+std::deque<TMenuItem*>& PendingClicks() {
+  static std::deque<TMenuItem*> q;
+  return q;
+}
+
+void RunPendingClicks() {
+  while (!PendingClicks().empty()) {
+    TMenuItem* item = PendingClicks().front();
+    PendingClicks().pop_front();
+    if (LiveItems().count(item) && item->GetEnabled()) item->Click();
+  }
+}
+
+// Input that arrives while a chosen item's click is still queued waits for it: the desktop
+// posts the menu command, and posted messages come before later input, so a move of the
+// mouse after the menu closed cannot change what the command acts on.
+class CommandGate : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* ev) override {
+    if (PendingClicks().empty()) return false;
+    switch (ev->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ContextMenu:
+        RunPendingClicks();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+// The chosen item's click runs from the message loop, like the command message the desktop
+// posts when a tracked menu closes, and at the latest before the next input event.
 void PostClick(TMenuItem* item) {
   if (!item) return;
-  QTimer::singleShot(0, qApp, [item] {
-    if (LiveItems().count(item) && item->GetEnabled()) item->Click();
-  });
+  vclqt::EnsureQApplication();
+  // Installed once; it goes with the application object.
+  static const bool gate = [] {
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new CommandGate(app));
+    return true;
+  }();
+  (void)gate;
+  PendingClicks().push_back(item);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { RunPendingClicks(); }, Qt::QueuedConnection);
 }
 
 TPopupMenu::TTrackHook& TrackHook() {
@@ -580,6 +629,7 @@ namespace {
 
 class ShortCutFilter : public QObject {
  public:
+  using QObject::QObject;
   bool eventFilter(QObject* obj, QEvent* ev) override {
     if (ev->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     auto* e = static_cast<QKeyEvent*>(ev);
@@ -618,7 +668,9 @@ void InstallMenuShortCutFilter() {
   static bool installed = false;
   if (installed || !QCoreApplication::instance()) return;
   installed = true;
-  QCoreApplication::instance()->installEventFilter(new ShortCutFilter);
+  // The filter goes with the application object.
+  QCoreApplication* app = QCoreApplication::instance();
+  app->installEventFilter(new ShortCutFilter(app));
 }
 
 void RegisterMenusClasses() {

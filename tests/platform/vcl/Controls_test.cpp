@@ -1,14 +1,16 @@
 // Control base classes: form descriptions build parented children, bounds go through
 // SetBounds, alignment and anchors lay children out, painting reaches Paint / WndProc with a
 // GDI canvas whose pixels read back, mouse and key messages reach the handlers (keys by
-// reference), focus moves with DoExit before DoEnter, widgets carry the names that assistive
-// technology reads.
+// reference; moves without a button too), focus moves with DoExit before DoEnter, tab orders
+// of a description, widgets carry the names that assistive technology reads.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QKeyEvent>
+#include <QTest>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -610,6 +612,71 @@ end
   form.Outer->SetCaption("Stop");
   EXPECT_EQ(AccessibleText(form.Outer, QAccessible::Name), "Stop");
   form.Hide();
+}
+
+}  // namespace
+
+namespace {
+
+// Moves of the mouse with no button held reach a control through the desktop's input path
+// (Qt drops them for widgets that do not track the mouse), so a control can show what lies
+// under the pointer by its cursor.
+TEST_F(ControlsTest, MouseMovesWithoutAButtonReachTheControl) {
+  TBoxForm form(nullptr, kForm);
+  form.Show();
+  QApplication::processEvents();
+  TBox* b = form.Second;
+  std::vector<std::string> moves;
+  b->OnMouseMove = [&](TObject*, TShiftState s, int x, int y) {
+    moves.push_back(std::to_string(x) + "," + std::to_string(y) + (s.Contains(ssLeft) ? " left" : ""));
+    b->SetCursor(x < 20 ? crSizeWE : crSizeAll);
+  };
+  QWidget* w = vclqt::WidgetOf(b);
+  QWindow* window = w->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint origin = w->mapTo(w->window(), QPoint(0, 0));
+  QTest::mouseMove(window, origin + QPoint(5, 6));
+  EXPECT_EQ(moves, std::vector<std::string>{"5,6"});
+  EXPECT_EQ(w->cursor().shape(), Qt::SizeHorCursor);
+  QTest::mouseMove(window, origin + QPoint(30, 7));
+  EXPECT_EQ(moves, (std::vector<std::string>{"5,6", "30,7"}));
+  EXPECT_EQ(w->cursor().shape(), Qt::SizeAllCursor);
+  form.Hide();
+}
+
+// The children of a description take the tab order places it gives them, whatever order
+// they are written in.
+TEST_F(ControlsTest, TabOrdersOfADescriptionApplyOnceAllSiblingsExist) {
+  const char* text = R"(object BoxForm: TBoxForm
+  ClientWidth = 200
+  ClientHeight = 120
+  object Second: TBox
+    TabOrder = 2
+  end
+  object Outer: TBox
+    TabOrder = 1
+    object Inner: TBox
+      TabOrder = 0
+    end
+  end
+  object Third: TBox
+    TabOrder = 0
+  end
+end
+)";
+  TBoxForm form(nullptr, text);
+  auto* third = dynamic_cast<TWinControl*>(form.FindComponent("Third"));
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetTabOrder(), 0);
+  EXPECT_EQ(form.Outer->GetTabOrder(), 1);
+  EXPECT_EQ(form.Second->GetTabOrder(), 2);
+  EXPECT_EQ(form.Inner->GetTabOrder(), 0);
+  std::vector<TWinControl*> order = form.GetTabOrderList();
+  EXPECT_EQ(order, (std::vector<TWinControl*>{third, form.Outer, form.Inner, form.Second}));
+  // Set at run time, a tab order takes effect at once.
+  form.Second->SetTabOrder(0);
+  EXPECT_EQ(form.Second->GetTabOrder(), 0);
+  EXPECT_EQ(third->GetTabOrder(), 1);
 }
 
 }  // namespace
