@@ -27,7 +27,7 @@
 #include "Dialogs.hpp"
 #include "Forms.hpp"
 #include "TypInfo.hpp"
-#include "file.h"
+#include "files.h"
 #include "windows.h"
 
 // The control's invariants name its source as the class library's assertion does.
@@ -943,11 +943,6 @@ class MapReader {
   std::FILE* f_;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // A stored value limited to 0 .. Max; not-a-number counts as 0.
 double Limit(double v, double Max) { return v >= 0 ? std::min(v, Max) : 0.0; }
 // The magnitude of the remainder of v by m.
@@ -961,7 +956,7 @@ int MapNumber(int32_t n, int m) { return static_cast<int>(std::llabs(static_cast
 // was not saved whole is not reported as saved.
 bool TDXAlpha::SaveMap(const AnsiString& FileName, int iTaskNo) {
   const TRepair* rec = GetRepair(iTaskNo == -1 ? mTaskNo : iTaskNo);
-  std::FILE* f = win32::OpenAnsiFile(FileName.c_str(), "wb");
+  std::FILE* f = win32::OpenAnsiFile(FileName.c_str(), win32::FileMode::Write);
   if (!f) return false;
   MapWriter w(f);
   w.Int(rec->MapWidth);
@@ -998,7 +993,7 @@ bool TDXAlpha::SaveMap(const AnsiString& FileName, int iTaskNo) {
 bool TDXAlpha::LoadMap(const AnsiString& FileName, int iTaskNo) {
   const int task = iTaskNo == -1 ? mTaskNo : iTaskNo;
   TRepair* rec = GetRepair(task);
-  FilePtr file(win32::OpenAnsiFile(FileName.c_str(), "rb"));
+  win32::UniqueFile file(win32::OpenAnsiFile(FileName.c_str(), win32::FileMode::Read));
   if (!file) return false;
   Clear(task);
   MapReader in(file.get());

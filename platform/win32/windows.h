@@ -27,6 +27,3 @@
 #if __has_include("commdlg.h")
 #include "commdlg.h"
 #endif
-#if __has_include("file.h")
-#include "file.h"
-#endif
