@@ -26,7 +26,10 @@
 
 #include "Dialogs.hpp"
 #include "Forms.hpp"
+#include "Screen.hpp"
 #include "TypInfo.hpp"
+#include "Wabtcselect.h"
+#include "Wabzoneselect.h"
 #include "files.h"
 #include "windows.h"
 
@@ -243,9 +246,13 @@ void TDXAlpha::Clear(int iTaskNo) {
   DeleteTCs(iTaskNo);
   DeleteHeaters(iTaskNo);
   if (iTaskNo != mTaskNo) return;
+  ClearSelection();
+  InvalidateMap(nullptr);
+}
+
+void TDXAlpha::ClearSelection() {
   mCurSel = TMapSelection();
   mPrevSel = TMapSelection();
-  InvalidateMap(nullptr);
 }
 
 std::vector<THtrPad*> TDXAlpha::Heaters(int iTaskNo) const {
@@ -1067,6 +1074,262 @@ bool TDXAlpha::LoadMap(const AnsiString& FileName, int iTaskNo) {
   return true;
 }
 
+// ---- Mouse editing ------------------------------------------------------------------------------
+
+namespace {
+
+// The cursor over a zone's edge (iCorner 0) or the corner that begins at it (iCorner 1).
+constexpr TCursor kEdgeCursors[4][2] = {
+    {crSizeWE, crSizeNWSE}, {crSizeNS, crSizeNESW}, {crSizeWE, crSizeNWSE}, {crSizeNS, crSizeNESW}};
+// The least width and height of a zone being sized.
+constexpr int kMinZone = 25;
+
+// Shifts R back inside Map: first so that its right edge is not beyond the map's (else its
+// left edge not below 0), then the same with bottom and top.
+void PushInside(RECT& R, const RECT& Map) {
+  if (R.right > Map.right) OffsetRect(&R, Map.right - R.right, 0);
+  else if (R.left < 0) OffsetRect(&R, -R.left, 0);
+  if (R.bottom > Map.bottom) OffsetRect(&R, 0, Map.bottom - R.bottom);
+  else if (R.top < 0) OffsetRect(&R, 0, -R.top);
+}
+
+void Store(THtrPad* Heater, const RECT& R) {
+  Heater->Left = R.left;
+  Heater->Top = R.top;
+  Heater->Right = R.right;
+  Heater->Bottom = R.bottom;
+}
+
+// The button of a number among a panel's children: child (number - 1) mod count.
+TControl* NumberButton(TWinControl* Panel, int Number, int Count) {
+  return Panel->Controls(((Number - 1) % Count + Count) % Count);
+}
+
+}  // namespace
+
+void TDXAlpha::CheckLoc(int X, int Y) {
+  mCurSel = TMapSelection();
+  const TRepair* rec = GetRepair(mTaskNo);
+  TMapSelection sel;
+  bool found = false;
+  for (const auto& tc : rec->TCList)
+    if ((found = HitTestTC(tc.get(), X, Y, mTCRadius, sel))) break;
+  if (!found)
+    for (const auto& h : rec->HeaterList)
+      if ((found = HitTestHeater(h.get(), X, Y, sel) == 2)) break;
+  if (!found && !rec->HeaterList.empty()) {
+    found = HitTestHeater(rec->HeaterList.back().get(), X, Y, sel) != 0;
+    for (auto it = rec->HeaterList.begin(); !found && it != rec->HeaterList.end(); ++it)
+      found = HitTestHeater(it->get(), X, Y, sel) != 0;
+  }
+  if (found) mCurSel = sel;
+  if (mCurSel == mPrevSel) return;
+  TCursor cursor = mDefCursor;
+  if (mCurSel.pHeater && mCurSel.iEdge >= 0) cursor = kEdgeCursors[mCurSel.iEdge & 3][mCurSel.iCorner ? 1 : 0];
+  else if (mCurSel.pHeater || mCurSel.pTC) cursor = crSizeAll;
+  SetCursor(cursor);
+  mPrevSel = mCurSel;
+}
+
+// A new item of the current task numbered -1, to be placed. An item of that kind still
+// numbered -1 (its release never reached the control) stands in the way of that number:
+// that leftover is freed first.
+template <class T>
+T* TDXAlpha::NewPlaced(std::vector<std::unique_ptr<T>> TRepair::*List, T* (TDXAlpha::*Make)(int, int),
+                       void (TDXAlpha::*Remove)(T*, int)) {
+  T* made = (this->*Make)(-1, mTaskNo);
+  for (int t = 0; !made && t < 2; ++t)
+    for (const auto& old : GetRepair(t)->*List)
+      if (old->Number == -1) {
+        (this->*Remove)(old.get(), t);
+        made = (this->*Make)(-1, mTaskNo);
+        break;
+      }
+  return made;
+}
+
+void TDXAlpha::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (mRunStatus == ssMapEdit) {
+    mLastPt = TPoint(X, Y);
+    CheckLoc(X, Y);
+    switch (mEditState) {
+      case esPlaceHeater: {
+        mAnchor = TPoint(X, Y);
+        THtrPad* h = NewPlaced(&TRepair::HeaterList, &TDXAlpha::NewHeater, &TDXAlpha::RemoveHeater);
+        if (!h) break;
+        mCurSel = TMapSelection{h, nullptr, 0, 1};
+        Store(h, RECT{X, Y, X, Y});
+        mEditState = esSizeHeater;
+        Screen->Cursor = crNone;
+        break;
+      }
+      case esPlaceTC: {
+        TTC* tc = NewPlaced(&TRepair::TCList, &TDXAlpha::NewTC, &TDXAlpha::RemoveTC);
+        if (!tc) break;
+        mCurSel.pTC = tc;
+        tc->X = X;
+        tc->Y = Y;
+        mEditState = esMoveTC;
+        Screen->Cursor = crNone;
+        break;
+      }
+      case esIdle:
+        if (Button == mbLeft) {
+          if (mCurSel.pHeater && mCurSel.iEdge >= 0) {
+            // The opposite side or corner stays where it is.
+            const int d = (mCurSel.iEdge + 2) % 4;
+            const TRect r = HeaterRect(mCurSel.pHeater);
+            mAnchor = TPoint(d % 3 == 0 ? r.Left : r.Right, d < 2 ? r.Top : r.Bottom);
+            mEditState = esSizeHeater;
+          } else if (mCurSel.pHeater) {
+            mEditState = esMoveHeater;
+          } else if (mCurSel.pTC) {
+            mEditState = esMoveTC;
+          } else {
+            break;
+          }
+          Screen->Cursor = crNone;
+        } else if (Button == mbRight && !Shift.Contains(ssLeft)) {
+          // The menus exist once the control has been loaded; without them a right press
+          // does nothing.
+          POINT at{X, Y};
+          ::ClientToScreen(Handle(), &at);
+          if (mCurSel.pTC && mTCMenu) {
+            mTCMenu->Items->GetItem(1)->SetChecked(mCurSel.pTC->Accept);
+            mTCMenu->Popup(at.x, at.y);
+          } else if (mCurSel.pHeater && mZoneMenu) {
+            mZoneMenu->Popup(at.x, at.y);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TDXAlpha::MouseMove(TShiftState Shift, int X, int Y) {
+  if (mRunStatus != ssMapEdit) {
+    TCustomControl::MouseMove(Shift, X, Y);
+    return;
+  }
+  const RECT map = GetRect();
+  TPoint p(std::max(0, std::min(X, mMapWidth)), std::max(0, std::min(Y, mMapHeight)));
+  switch (mEditState) {
+    case esIdle:
+      CheckLoc(p.x, p.y);
+      break;
+    case esMoveHeater: {
+      if (!mCurSel.pHeater) break;
+      const RECT c = HeaterRect(mCurSel.pHeater);
+      RECT f = c;
+      OffsetRect(&f, p.x - mLastPt.x, p.y - mLastPt.y);
+      PushInside(f, map);
+      if (EqualRect(&f, &c)) break;
+      Store(mCurSel.pHeater, f);
+      RECT u;
+      UnionRect(&u, &c, &f);
+      InvalidateMap(&u);
+      mLastPt = p;
+      break;
+    }
+    case esMoveTC: {
+      if (!mCurSel.pTC) break;
+      const RECT b1 = TCLabelRect(mCurSel.pTC);
+      mCurSel.pTC->X = p.x;
+      mCurSel.pTC->Y = p.y;
+      const RECT b2 = TCLabelRect(mCurSel.pTC);
+      RECT u;
+      UnionRect(&u, &b1, &b2);
+      InvalidateMap(&u);
+      break;
+    }
+    case esSizeHeater: {
+      if (!mCurSel.pHeater) break;
+      const RECT c = HeaterRect(mCurSel.pHeater);
+      const TPoint a = mAnchor;
+      // At least 25 pixels from the anchor, on the pointer's side.
+      TPoint q = p;
+      if (std::abs(a.x - q.x) < kMinZone) q.x = q.x < a.x ? a.x - kMinZone : a.x + kMinZone;
+      if (std::abs(a.y - q.y) < kMinZone) q.y = q.y < a.y ? a.y - kMinZone : a.y + kMinZone;
+      RECT f;
+      if (mCurSel.iEdge >= 0 && mCurSel.iCorner == 1)
+        f = RECT{std::min(a.x, q.x), std::min(a.y, q.y), std::max(a.x, q.x), std::max(a.y, q.y)};
+      else if (mCurSel.iEdge % 2 == 1)
+        f = RECT{c.left, std::min(a.y, q.y), c.right, std::max(a.y, q.y)};
+      else
+        f = RECT{std::min(a.x, q.x), c.top, std::max(a.x, q.x), c.bottom};
+      RECT inside;
+      if (!IntersectRect(&inside, &f, &map) || !EqualRect(&inside, &f)) break;
+      Store(mCurSel.pHeater, f);
+      RECT u;
+      UnionRect(&u, &c, &f);
+      InvalidateMap(&u);
+      break;
+    }
+    default:
+      break;
+  }
+  TCustomControl::MouseMove(Shift, p.x, p.y);
+}
+
+void TDXAlpha::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (mRunStatus == ssMapEdit) {
+    if (mEditState == esMoveTC && mCurSel.pTC && mCurSel.pTC->IsNew) {
+      NumberNewTC(mCurSel.pTC);
+    } else if (mEditState == esSizeHeater && mCurSel.pHeater) {
+      // At least 25 by 25, and inside the map.
+      RECT q = HeaterRect(mCurSel.pHeater);
+      if (q.right - q.left < kMinZone) q.right = q.left + kMinZone;
+      if (q.bottom - q.top < kMinZone) q.bottom = q.top + kMinZone;
+      PushInside(q, GetRect());
+      Store(mCurSel.pHeater, q);
+      InvalidateMap(&q);
+      if (mCurSel.pHeater->IsNew) NumberNewHeater(mCurSel.pHeater, q);
+    }
+  }
+  mEditState = esIdle;
+  Screen->Cursor = crDefault;
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+// The dialog offers the numbers no numbered thermocouple of either task has. The item is
+// taken out of whichever task holds it now, should the task have changed meanwhile.
+void TDXAlpha::NumberNewTC(TTC* TC) {
+  auto dlg = std::make_unique<TabTCDlg>(Application);
+  for (TRepair* rec : mRepair)
+    for (const auto& tc : rec->TCList)
+      if (!tc->IsNew) NumberButton(dlg->pTCs, tc->Number, 32)->SetEnabled(false);
+  const RECT b = TCLabelRect(TC);
+  if (dlg->ShowModal() == mrOk) {
+    TC->Number = dlg->iTCNo;
+    TC->IsNew = false;
+    TC->Accept = dlg->cbAccept->GetChecked();
+  } else {
+    RemoveTC(TC, 0);
+    RemoveTC(TC, 1);
+    ClearSelection();
+  }
+  InvalidateMap(&b);
+}
+
+void TDXAlpha::NumberNewHeater(THtrPad* Heater, const RECT& Area) {
+  auto dlg = std::make_unique<TabZoneDlg>(Application);
+  for (TRepair* rec : mRepair)
+    for (const auto& h : rec->HeaterList)
+      if (!h->IsNew) NumberButton(dlg->pZones, h->Number, 6)->SetEnabled(false);
+  if (dlg->ShowModal() == mrOk) {
+    Heater->Number = dlg->iZoneNo;
+    Heater->IsNew = false;
+  } else {
+    RemoveHeater(Heater, 0);
+    RemoveHeater(Heater, 1);
+    ClearSelection();
+  }
+  InvalidateMap(&Area);
+}
+
 // ---- Pop-up menus -------------------------------------------------------------------------------
 
 bool TDXAlpha::InitMenus() {
@@ -1088,8 +1351,7 @@ bool TDXAlpha::InitMenus() {
 // After a removal through a menu nothing is selected, the whole map repaints and the host
 // hears of the change.
 void TDXAlpha::MenuRemoved() {
-  mCurSel = TMapSelection();
-  mPrevSel = TMapSelection();
+  ClearSelection();
   InvalidateMap(nullptr);
   RepairChanged();
 }

@@ -225,6 +225,12 @@ class TDXAlpha : public TCustomControl {
   // was read.
   bool LoadMap(const AnsiString& FileName, int iTaskNo);
 
+  // ---- Mouse editing (ssMapEdit only; the inherited handlers run after the control's own
+  // work, so the host's events follow) ----
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
   // Buffers and menus, then ready (not in the designer).
   void Loaded() override;
   // Paint goes to PaintScreen; the background is never erased.
@@ -245,11 +251,21 @@ class TDXAlpha : public TCustomControl {
   void Render(HDC DC, const RECT& R);
   void PaintScreen();
 
+  // The hover test at a map point: the thermocouple box, then a zone's edge band, then the
+  // last zone or else the first that holds the point. Sets the cursor when the result
+  // differs from the previous one.
+  void CheckLoc(int X, int Y);
+  // The new item's number from its dialog at the release; removed on any other answer.
+  void NumberNewTC(TTC* TC);
+  void NumberNewHeater(THtrPad* Heater, const RECT& Area);
+
   bool InitMenus();
   void muRemoveTCClick(TObject* Sender);
   void muRemoveZoneClick(TObject* Sender);
   void muTCAcceptClick(TObject* Sender);
   void MenuRemoved();
+  // Nothing selected, nothing under the pointer.
+  void ClearSelection();
 
   // Requests a repaint of R (null: the whole control) without erasing; nothing while the
   // control has no window.
@@ -267,6 +283,9 @@ class TDXAlpha : public TCustomControl {
   void ChangeRepair(T TRepair::*Field, T Value);
   template <class T>
   T* NewItem(std::vector<std::unique_ptr<T>> TRepair::*List, int iNumber, int iTaskNo);
+  template <class T>
+  T* NewPlaced(std::vector<std::unique_ptr<T>> TRepair::*List, T* (TDXAlpha::*Make)(int, int),
+               void (TDXAlpha::*Remove)(T*, int));
   template <class T>
   void CheckLocations(int Task, std::vector<std::unique_ptr<T>>& List, const int* Tasks, int Count, const char* Title,
                       const char* Noun, const char* Caption, void (TDXAlpha::*Remove)(T*, int));

@@ -16,6 +16,7 @@
 #include "ColGrid.h"
 #include "DStatus.h"
 #include "DXAlpha.h"
+#include "Dialogs.hpp"
 #include "ExtCtrls.hpp"
 #include "Forms.hpp"
 #include "Graphics.hpp"
@@ -23,6 +24,7 @@
 #include "StdCtrls.hpp"
 #include "TableGrid.h"
 #include "ValEdit.h"
+#include "windows.h"
 
 namespace {
 
@@ -166,7 +168,10 @@ class THostForm : public TForm {
 // Task 1 holds zones 1 to 4 and thermocouples 1 to 8 on a rotated round rectangle, task 2
 // zones 5 and 6 and thermocouples 9 to 12 on an ellipse. A timer plays the host's part in
 // ssRunning: drifting temperatures, thermocouple states (one flashing, one open circuit),
-// control and lead thermocouples, and the flash phase.
+// control and lead thermocouples, and the flash phase. In "Map edit" the mouse places (after
+// "New Zone" or "New TC"), moves and sizes items, and a right click opens their menus;
+// "Check Map" compares the map with the host's data table below, and the map of the task
+// shown is saved to and loaded from files.
 const char* const kMapHostForm = R"(object MapHostForm: TMapHostForm
   Left = 60
   Top = 420
@@ -241,8 +246,54 @@ const char* const kMapHostForm = R"(object MapHostForm: TMapHostForm
       OnClick = TaskClick
     end
   end
+  object bNewZone: TButton
+    Left = 500
+    Top = 194
+    Width = 140
+    Height = 25
+    Caption = 'New Zone'
+    OnClick = NewZoneClick
+  end
+  object bNewTC: TButton
+    Left = 500
+    Top = 224
+    Width = 140
+    Height = 25
+    Caption = 'New TC'
+    OnClick = NewTCClick
+  end
+  object bCheck: TButton
+    Left = 500
+    Top = 262
+    Width = 140
+    Height = 25
+    Caption = 'Check Map'
+    OnClick = CheckClick
+  end
+  object bSave: TButton
+    Left = 500
+    Top = 300
+    Width = 140
+    Height = 25
+    Caption = 'Save Map...'
+    OnClick = SaveClick
+  end
+  object bLoad: TButton
+    Left = 500
+    Top = 330
+    Width = 140
+    Height = 25
+    Caption = 'Load Map...'
+    OnClick = LoadClick
+  end
 end
 )";
+
+// The host's data table: zones 1 to 4 and thermocouples 1 to 8 belong to task 1 (value 1),
+// zones 5, 6 and thermocouples 9 to 12 to task 2 (value 2); each thermocouple's zone.
+const int kZoneTasks[6] = {1, 1, 1, 1, 2, 2};
+const int kTCTasks[32] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2};
+const int kTCZones[32] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 6, 5, 6};
 
 class TMapHostForm : public TForm {
   CLASS_INFO(TMapHostForm, TForm)
@@ -270,6 +321,23 @@ class TMapHostForm : public TForm {
     Map->SetTaskNo(Sender == rbTask2 ? 1 : 0);
     LiveTimer(nullptr);
   }
+  void NewZoneClick(TObject*) { Map->DesignNewHeater(); }
+  void NewTCClick(TObject*) { Map->DesignNewTC(); }
+  void CheckClick(TObject*) {
+    Map->CheckTCZoneLocations(kZoneTasks, kTCTasks);
+    ShowMessage(Map->CheckTCZoneConfig(kZoneTasks, kTCTasks, kTCZones) ? "The map matches the data table."
+                                                                        : "The map does not match the data table.");
+  }
+  void SaveClick(TObject*) {
+    char name[1024] = "";
+    OPENFILENAMEA ofn = MapFileDialog(name, sizeof name, "Save Map", OFN_OVERWRITEPROMPT);
+    if (GetSaveFileNameA(&ofn) && !Map->SaveMap(name, -1)) ShowMessage("The map could not be saved.");
+  }
+  void LoadClick(TObject*) {
+    char name[1024] = "";
+    OPENFILENAMEA ofn = MapFileDialog(name, sizeof name, "Load Map", OFN_FILEMUSTEXIST);
+    if (GetOpenFileNameA(&ofn) && !Map->LoadMap(name, -1)) ShowMessage("The map file could not be read whole.");
+  }
   // The values a host would read from its controller, for the current task.
   void LiveTimer(TObject* Sender) {
     ++FTicks;
@@ -291,6 +359,19 @@ class TMapHostForm : public TForm {
 
  private:
   int FTicks = 0;
+  OPENFILENAMEA MapFileDialog(char* Name, DWORD Size, const char* Title, DWORD Flags) {
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = Handle();
+    ofn.lpstrFilter = "Repair Maps (*.map)\0*.map\0All Files (*.*)\0*.*\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = Name;
+    ofn.nMaxFile = Size;
+    ofn.lpstrTitle = Title;
+    ofn.lpstrDefExt = "map";
+    ofn.Flags = OFN_EXPLORER | Flags;
+    return ofn;
+  }
   void Zone(int number, int task, double l, double t, double r, double b) {
     if (THtrPad* z = Map->NewHeater(number, task)) {
       z->Left = l, z->Top = t, z->Right = r, z->Bottom = b;
@@ -342,7 +423,12 @@ PUBLISHED(TMapHostForm) {
       .Field("tmLive", &TMapHostForm::tmLive)
       .Method("StatusClick", &TMapHostForm::StatusClick)
       .Method("TaskClick", &TMapHostForm::TaskClick)
-      .Method("LiveTimer", &TMapHostForm::LiveTimer);
+      .Method("LiveTimer", &TMapHostForm::LiveTimer)
+      .Method("NewZoneClick", &TMapHostForm::NewZoneClick)
+      .Method("NewTCClick", &TMapHostForm::NewTCClick)
+      .Method("CheckClick", &TMapHostForm::CheckClick)
+      .Method("SaveClick", &TMapHostForm::SaveClick)
+      .Method("LoadClick", &TMapHostForm::LoadClick);
 }
 
 namespace {

@@ -4,7 +4,9 @@
 // remainder strip, the heater tint, the rotated outline, zones and thermocouples, and the
 // copy to a bitmap. Then the live values (stored by number, state colours, flashing, only
 // their areas repainted), the checks against a data table with their questions, and the
-// map file byte for byte with the reader's ranges and its ends.
+// map file byte for byte with the reader's ranges and its ends; last the mouse editing, by
+// window messages as the desktop delivers them, with the number dialogs answered through
+// the scripted-answer hook.
 #include "DXAlpha.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +22,17 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Dialogs.hpp"
 #include "FormDesc.hpp"
 #include "Forms.hpp"
+#include "Screen.hpp"
 #include "TypInfo.hpp"
+#include "user_input.h"
+#include "Wabtcselect.h"
+#include "Wabzoneselect.h"
 #include "scripted.h"
 
 namespace {
@@ -61,6 +68,9 @@ class TTestMap : public TDXAlpha {
   using TDXAlpha::muRemoveZoneClick;
   using TDXAlpha::muTCAcceptClick;
   using TDXAlpha::TempText;
+  using TDXAlpha::CheckLoc;
+  using TDXAlpha::mAnchor;
+  using TDXAlpha::mLastPt;
   int paints = 0;
   int quits = 0;
   TRect dirty;  // the union of the areas painted since paints was last cleared
@@ -1575,6 +1585,445 @@ TEST_F(MapFileTest, FilesThatCannotBeOpenedOrWritten) {
   Write("keep.map", "keep");
   EXPECT_THROW(m->SaveMap(Path("keep.map"), 2), EAssertionFailed);
   EXPECT_EQ(Read(Path("keep.map")), "keep");
+}
+
+// ---- Mouse editing -------------------------------------------------------------------------------
+
+LPARAM At(int x, int y) {
+  return static_cast<LPARAM>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x));
+}
+
+// What the number dialogs saw and were told.
+struct DialogLog {
+  int shown = 0;
+  std::vector<int> disabled;  // the numbers whose buttons were off
+  int chosenAtOpening = 0;    // the number the opening chose
+};
+
+class MouseTest : public CheckTest {
+ protected:
+  TTestMap* m = nullptr;
+  std::vector<std::string> events;  // the host's mouse events, in order
+  void SetUp() override {
+    CheckTest::SetUp();
+    sc::Begin();
+    m = Make();
+    m->SetRunStatus(ssMapEdit);
+    m->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int x, int y) {
+      events.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    m->OnMouseMove = [this](TObject*, TShiftState, int x, int y) {
+      events.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    };
+    m->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int x, int y) {
+      events.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+    };
+  }
+  void TearDown() override {
+    TPopupMenu::SetTrackHook(nullptr);
+    EXPECT_EQ(sc::End(), 0u) << "answers left over";
+    Screen->Cursor = crDefault;
+    CheckTest::TearDown();
+  }
+  void Press(int x, int y, TMouseButton b = mbLeft, WPARAM keys = 0) {
+    const UINT msg = b == mbLeft ? WM_LBUTTONDOWN : b == mbRight ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+    m->Perform(msg, keys | (b == mbLeft ? MK_LBUTTON : b == mbRight ? MK_RBUTTON : MK_MBUTTON), At(x, y));
+  }
+  void Move(int x, int y, WPARAM keys = MK_LBUTTON) { m->Perform(WM_MOUSEMOVE, keys, At(x, y)); }
+  void Release(int x, int y, TMouseButton b = mbLeft) {
+    m->Perform(b == mbLeft ? WM_LBUTTONUP : b == mbRight ? WM_RBUTTONUP : WM_MBUTTONUP, 0, At(x, y));
+  }
+  void Drag(int x0, int y0, int x1, int y1) {
+    Press(x0, y0);
+    Move(x1, y1);
+    Release(x1, y1);
+  }
+  // The next number dialog: what it offers is logged; Choose (0: the number its opening
+  // chose) and OK, or Cancel.
+  template <class Dialog>
+  void Answer(DialogLog& log, int choose, bool ok, bool acceptance = true) {
+    sc::Push(sc::Form(
+        [&log, choose, acceptance](void* f) {
+          auto* d = static_cast<Dialog*>(static_cast<TCustomForm*>(f));
+          ++log.shown;
+          TWinControl* panel = Panel(d);
+          for (int i = 0; i < panel->ControlCount(); ++i)
+            if (!panel->Controls(i)->Enabled) log.disabled.push_back(i + 1);
+          log.chosenAtOpening = Number(d);
+          if (choose) static_cast<TRadioButton*>(panel->Controls(choose - 1))->SetChecked(true);
+          if constexpr (std::is_same_v<Dialog, TabTCDlg>) d->cbAccept->SetChecked(acceptance);
+        },
+        ok ? mrOk : mrCancel));
+  }
+  static TWinControl* Panel(TabTCDlg* d) { return d->pTCs; }
+  static TWinControl* Panel(TabZoneDlg* d) { return d->pZones; }
+  static int Number(TabTCDlg* d) { return d->iTCNo; }
+  static int Number(TabZoneDlg* d) { return d->iZoneNo; }
+};
+
+TEST_F(MouseTest, HoverPrecedenceAndCursors) {
+  THtrPad* narrow = Zone(m, 4, 20, 20, 30, 120);
+  THtrPad* a = Zone(m, 1, 100, 100, 200, 200);
+  THtrPad* b = Zone(m, 2, 150, 150, 250, 250);
+  THtrPad* c = Zone(m, 3, 180, 180, 300, 280);
+  TTC* tc = Thermo(m, 1, 120, 130);
+  struct Case {
+    int x, y;
+    TMapSelection sel;
+    TCursor cursor;
+  } cases[] = {
+      {160, 160, {a, nullptr, -1, 0}, crSizeAll},     // inside A and B: the first
+      {190, 190, {c, nullptr, -1, 0}, crSizeAll},     // inside A, B and C: the last
+      {125, 130, {nullptr, tc, -1, -1}, crSizeAll},   // the thermocouple's box over A
+      {165, 130, {nullptr, tc, -1, -1}, crSizeAll},   // its label
+      {103, 110, {a, nullptr, 0, 0}, crSizeWE},       // left edge
+      {110, 103, {a, nullptr, 1, 0}, crSizeNS},
+      {245, 200, {b, nullptr, 2, 0}, crSizeWE},
+      {260, 275, {c, nullptr, 3, 0}, crSizeNS},
+      {103, 103, {a, nullptr, 0, 1}, crSizeNWSE},
+      {195, 103, {a, nullptr, 1, 1}, crSizeNESW},
+      {295, 275, {c, nullptr, 2, 1}, crSizeNWSE},
+      {103, 195, {a, nullptr, 3, 1}, crSizeNESW},
+      {25, 70, {narrow, nullptr, 2, 0}, crSizeWE},    // within 8 of both sides: right
+      {350, 20, {}, crDefault},                       // over nothing
+  };
+  for (const Case& k : cases) {
+    Move(k.x, k.y, 0);
+    EXPECT_EQ(m->mCurSel, k.sel) << k.x << "," << k.y;
+    EXPECT_EQ(m->Cursor, k.cursor) << k.x << "," << k.y;
+    EXPECT_EQ(m->mPrevSel, k.sel);
+  }
+  // The cursor is set only when the result changes.
+  Move(160, 160, 0);
+  m->SetCursor(crHandPoint);
+  Move(161, 161, 0);
+  EXPECT_EQ(m->Cursor, crHandPoint);
+  Move(350, 20, 0);
+  EXPECT_EQ(m->Cursor, crDefault);
+  EXPECT_EQ(m->mEditState, esIdle);
+}
+
+TEST_F(MouseTest, AZonePlacedByAClickIs25Square) {
+  Zone(m, 1, 10, 10, 60, 60, 1);  // zone 1 is taken in the other task
+  struct Case {
+    int x, y;
+    TRect placed;
+  } cases[] = {
+      {100, 100, TRect(100, 100, 125, 125)},
+      {390, 290, TRect(375, 275, 400, 300)},  // pushed inside the map
+  };
+  int number = 2;
+  for (const Case& c : cases) {
+    DialogLog log;
+    Answer<TabZoneDlg>(log, 0, true);
+    m->DesignNewHeater();
+    EXPECT_EQ(m->Cursor, crCross);
+    Press(c.x, c.y);
+    EXPECT_EQ(m->mEditState, esSizeHeater);
+    EXPECT_EQ(Screen->Cursor, crNone);
+    THtrPad* z = m->mCurSel.pHeater;
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Number, -1);
+    EXPECT_EQ(m->mCurSel, (TMapSelection{z, nullptr, 0, 1}));
+    Release(c.x, c.y);
+    EXPECT_EQ(log.shown, 1);
+    EXPECT_EQ(log.chosenAtOpening, number);
+    EXPECT_EQ(log.disabled, (number == 2 ? std::vector<int>{1} : std::vector<int>{1, 2}));
+    EXPECT_EQ(m->HeaterRect(z), c.placed);
+    EXPECT_EQ(z->Number, number);
+    EXPECT_FALSE(z->IsNew);
+    EXPECT_EQ(m->mEditState, esIdle);
+    EXPECT_EQ(Screen->Cursor, crDefault);
+    ++number;
+  }
+  EXPECT_EQ(changes, 0) << "mouse edits do not report repair changes";
+}
+
+TEST_F(MouseTest, AZoneIsDrawnFromThePressAndRemovedOnCancel) {
+  DialogLog log;
+  Answer<TabZoneDlg>(log, 5, true);
+  m->DesignNewHeater();
+  Press(200, 150);
+  Move(120, 100);  // up and left of the anchor
+  EXPECT_EQ(m->HeaterRect(m->mCurSel.pHeater), TRect(120, 100, 200, 150));
+  Move(210, 160);  // less than 25 from the anchor: 25 on the pointer's side
+  EXPECT_EQ(m->HeaterRect(m->mCurSel.pHeater), TRect(200, 150, 225, 175));
+  Move(500, 400);  // clamped into the map
+  EXPECT_EQ(m->HeaterRect(m->mCurSel.pHeater), TRect(200, 150, 400, 300));
+  Release(500, 400);
+  ASSERT_EQ(m->Heaters(0).size(), 1u);
+  EXPECT_EQ(m->Heaters(0)[0]->Number, 5);
+
+  DialogLog cancelled;
+  Answer<TabZoneDlg>(cancelled, 0, false);
+  m->DesignNewHeater();
+  Press(10, 10);
+  Move(60, 60);
+  Release(60, 60);
+  EXPECT_EQ(cancelled.disabled, std::vector<int>{5});
+  EXPECT_EQ(m->Heaters(0).size(), 1u);
+  EXPECT_EQ(m->mCurSel, TMapSelection());
+  EXPECT_EQ(m->mPrevSel, TMapSelection());
+}
+
+TEST_F(MouseTest, AThermocoupleIsPlacedMovedAndNumbered) {
+  m->SetBounds(0, 0, 500, 300);  // a strip right of the map
+  Thermo(m, 1, 10, 10, 1);
+  Thermo(m, 2, 20, 20, 0);
+  DialogLog log;
+  Answer<TabTCDlg>(log, 0, true, false);
+  m->DesignNewTC();
+  Press(450, 100);  // beside the map: placed where pressed
+  TTC* tc = m->mCurSel.pTC;
+  ASSERT_NE(tc, nullptr);
+  EXPECT_EQ(m->TCPoint(tc), TPoint(450, 100));
+  EXPECT_EQ(m->mEditState, esMoveTC);
+  Move(460, 120);  // the first move clamps it into the map
+  EXPECT_EQ(m->TCPoint(tc), TPoint(400, 120));
+  Release(460, 120);
+  EXPECT_EQ(log.disabled, (std::vector<int>{1, 2}));
+  EXPECT_EQ(log.chosenAtOpening, 3);
+  EXPECT_EQ(tc->Number, 3);
+  EXPECT_FALSE(tc->IsNew);
+  EXPECT_FALSE(tc->Accept);  // as the dialog's box was left
+  // Cancel removes the new one.
+  DialogLog cancelled;
+  Answer<TabTCDlg>(cancelled, 0, false);
+  m->DesignNewTC();
+  Press(50, 50);
+  Release(50, 50);
+  EXPECT_EQ(m->TCs(0).size(), 2u);
+  EXPECT_EQ(m->mCurSel, TMapSelection());
+  // Grabbed by its label 40 pixels right of the dot, it jumps to the pointer.
+  TTC* two = m->TCs(0)[0];
+  Press(60, 20);
+  EXPECT_EQ(m->mEditState, esMoveTC);
+  EXPECT_EQ(m->mCurSel.pTC, two);
+  Move(61, 21);
+  EXPECT_EQ(m->TCPoint(two), TPoint(61, 21));
+  Release(61, 21);
+  EXPECT_EQ(two->Number, 2) << "a moved thermocouple needs no dialog";
+  EXPECT_EQ(tc->Number, 3);
+}
+
+TEST_F(MouseTest, SizingByEachEdgeAndCorner) {
+  struct Case {
+    const char* what;
+    int gx, gy;  // grabbed at
+    int mx, my;  // moved to
+    TRect after;
+  } cases[] = {
+      {"left", 103, 150, 50, 170, TRect(50, 100, 200, 200)},
+      {"top", 150, 103, 170, 40, TRect(100, 40, 200, 200)},
+      {"right", 197, 150, 260, 10, TRect(100, 100, 260, 200)},
+      {"bottom", 150, 197, 10, 270, TRect(100, 100, 200, 270)},
+      {"top-left", 103, 103, 60, 70, TRect(60, 70, 200, 200)},
+      {"top-right", 197, 103, 250, 80, TRect(100, 80, 250, 200)},
+      {"bottom-right", 197, 197, 300, 260, TRect(100, 100, 300, 260)},
+      {"bottom-left", 103, 197, 30, 280, TRect(30, 100, 200, 280)},
+      {"right onto the left edge", 197, 150, 100, 150, TRect(100, 100, 125, 200)},
+      {"right past the left edge: flipped", 197, 150, 90, 150, TRect(75, 100, 100, 200)},
+      {"bottom far past the top: flipped", 150, 197, 150, 20, TRect(100, 20, 200, 100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->Clear(0);
+    THtrPad* z = Zone(m, 1, 100, 100, 200, 200);
+    Press(c.gx, c.gy);
+    EXPECT_EQ(m->mEditState, esSizeHeater);
+    Move(c.mx, c.my);
+    EXPECT_EQ(m->HeaterRect(z), c.after);
+    Release(c.mx, c.my);
+    EXPECT_EQ(m->HeaterRect(z), c.after);
+  }
+  // A flip that would leave the map is refused: the zone keeps its last shape.
+  m->Clear(0);
+  THtrPad* z = Zone(m, 1, 10, 100, 110, 200);
+  Press(107, 150);
+  Move(60, 150);
+  EXPECT_EQ(m->HeaterRect(z), TRect(10, 100, 60, 200));
+  Move(5, 150);  // 25 to the left of 10 lies outside
+  EXPECT_EQ(m->HeaterRect(z), TRect(10, 100, 60, 200));
+  Release(5, 150);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(MouseTest, ADraggedZoneIsPushedBackIntoTheMap) {
+  THtrPad* z = Zone(m, 1, 300, 100, 380, 150);
+  Press(340, 125);
+  EXPECT_EQ(m->mEditState, esMoveHeater);
+  EXPECT_EQ(Screen->Cursor, crNone);
+  Move(390, 125);  // 50 right: stops at the map's right edge
+  EXPECT_EQ(m->HeaterRect(z), TRect(320, 100, 400, 150));
+  EXPECT_EQ(m->mLastPt, TPoint(390, 125));
+  Move(600, 125);  // further right (clamped to 400) and back: nothing moves
+  Move(395, 125);
+  EXPECT_EQ(m->HeaterRect(z), TRect(320, 100, 400, 150));
+  EXPECT_EQ(m->mLastPt, TPoint(390, 125));
+  Move(380, 125);  // left of where it last moved
+  EXPECT_EQ(m->HeaterRect(z), TRect(310, 100, 390, 150));
+  Move(380, -50);  // up: pushed down to the top
+  EXPECT_EQ(m->HeaterRect(z), TRect(310, 0, 390, 50));
+  Release(380, -50);
+  EXPECT_EQ(m->mEditState, esIdle);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(MouseTest, PopUpMenusActOnTheItemPressed) {
+  THtrPad* z = Zone(m, 1, 100, 100, 200, 200);
+  TTC* tc = Thermo(m, 2, 120, 120);
+  std::vector<std::string> shown;
+  TMenuItem* choose = nullptr;
+  TPopupMenu::SetTrackHook([&](TPopupMenu* menu, int x, int y) {
+    std::string items;
+    for (int i = 0; i < menu->Items->Count(); ++i)
+      items += menu->Items->GetItem(i)->GetCaption().str() + (menu->Items->GetItem(i)->GetChecked() ? "*" : "") + ";";
+    shown.push_back(items);
+    const TPoint screen = m->ClientToScreen(TPoint(125, 122));
+    EXPECT_TRUE((x == screen.x && y == screen.y) || shown.size() > 1);
+    return choose;
+  });
+  // The thermocouple's box lies over the zone: its menu, with the acceptance mark.
+  choose = nullptr;
+  Press(125, 122, mbRight);
+  Release(125, 122, mbRight);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Remove Thermocouple;Acceptance TC*;");
+  choose = m->mTCMenu->Items->GetItem(1);
+  Press(125, 122, mbRight);
+  Release(125, 122, mbRight);
+  Application->ProcessMessages();
+  EXPECT_FALSE(tc->Accept);
+  EXPECT_EQ(changes, 1);
+  choose = nullptr;
+  Press(125, 122, mbRight);
+  EXPECT_EQ(shown.back(), "Remove Thermocouple;Acceptance TC;");
+  Release(125, 122, mbRight);
+  // The zone's menu removes the zone and reports it.
+  choose = m->mZoneMenu->Items->GetItem(0);
+  Press(180, 180, mbRight);
+  Release(180, 180, mbRight);
+  Application->ProcessMessages();
+  EXPECT_EQ(shown.back(), "Remove Zone;");
+  EXPECT_TRUE(m->Heaters(0).empty());
+  EXPECT_EQ(m->mCurSel, TMapSelection());
+  EXPECT_EQ(changes, 2);
+  (void)z;
+  // No menu with the left button held, for the middle button, or over nothing.
+  const size_t before = shown.size();
+  Press(125, 122, mbRight, MK_LBUTTON);
+  Press(125, 122, mbMiddle);
+  Press(350, 250, mbRight);
+  Release(350, 250, mbRight);
+  EXPECT_EQ(shown.size(), before);
+  EXPECT_EQ(m->mEditState, esIdle);
+}
+
+TEST_F(MouseTest, AControlWithoutMenusIgnoresARightPress) {
+  auto* plain = new TTestMap(&form);  // made at run time: never loaded, no menus
+  plain->SetParent(&form);
+  plain->SetBounds(0, 0, 400, 300);
+  plain->SetRunStatus(ssMapEdit);
+  Thermo(plain, 1, 50, 50);
+  bool popped = false;
+  TPopupMenu::SetTrackHook([&](TPopupMenu*, int, int) {
+    popped = true;
+    return nullptr;
+  });
+  plain->Perform(WM_RBUTTONDOWN, MK_RBUTTON, At(52, 50));
+  plain->Perform(WM_RBUTTONUP, 0, At(52, 50));
+  EXPECT_FALSE(popped);
+  EXPECT_EQ(plain->mCurSel.pTC, plain->TCs(-1)[0]);
+}
+
+TEST_F(MouseTest, APlacementLeftUnnumberedGivesWayToTheNextOne) {
+  // A zone still numbered -1 in the other task: its release never came.
+  THtrPad* stale = Zone(m, -1, 10, 10, 40, 40, 1);
+  ASSERT_NE(stale, nullptr);
+  DialogLog log;
+  Answer<TabZoneDlg>(log, 0, true);
+  m->DesignNewHeater();
+  Press(100, 100);
+  ASSERT_NE(m->mCurSel.pHeater, nullptr);
+  EXPECT_TRUE(m->Heaters(1).empty());
+  Release(100, 100);
+  EXPECT_EQ(m->Heaters(0).size(), 1u);
+  EXPECT_EQ(m->Heaters(0)[0]->Number, 1);
+}
+
+TEST_F(MouseTest, HostEventsFollowTheControlsOwnWork) {
+  m->SetBounds(0, 0, 500, 300);
+  Thermo(m, 1, 100, 100);
+  szEditState atDown = esIdle;
+  m->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { atDown = m->mEditState; };
+  Press(100, 100);
+  EXPECT_EQ(atDown, esMoveTC);
+  Move(460, -20);
+  Release(460, -20);
+  EXPECT_EQ(events, (std::vector<std::string>{"move 400,0", "up 460,-20"}));
+  // Not editing in ssRunning: the host gets the points as they are, a release still ends
+  // a drag and shows the cursor again.
+  events.clear();
+  m->OnMouseDown = nullptr;
+  Press(400, 0);
+  EXPECT_EQ(m->mEditState, esMoveTC);
+  m->SetRunStatus(ssRunning);
+  Move(460, -20);
+  Press(400, 0);
+  EXPECT_EQ(m->mEditState, esMoveTC);
+  Release(470, 10);
+  EXPECT_EQ(m->mEditState, esIdle);
+  EXPECT_EQ(Screen->Cursor, crDefault);
+  EXPECT_EQ(events, (std::vector<std::string>{"move 460,-20", "up 470,10"}));
+  EXPECT_EQ(m->TCPoint(m->TCs(-1)[0]), TPoint(400, 0));
+}
+
+TEST_F(MouseTest, DragsRepaintOnlyWhatTheyCover) {
+  THtrPad* z = Zone(m, 1, 100, 100, 150, 150);
+  TTC* tc = Thermo(m, 2, 300, 200);
+  Press(120, 120);
+  EXPECT_EQ(PaintsAfter(m, [&] { Move(130, 125); }), 1);
+  EXPECT_EQ(m->dirty, TRect(100, 100, 160, 155));
+  Release(130, 125);
+  EXPECT_EQ(m->HeaterRect(z), TRect(110, 105, 160, 155));
+  Press(300, 200);
+  const TRect before = m->TCLabelRect(tc);
+  PaintsAfter(m, [&] { Move(310, 190); });
+  RECT u;
+  const RECT a = before, b = m->TCLabelRect(tc);
+  UnionRect(&u, &a, &b);
+  EXPECT_EQ(m->dirty, TRect(u));
+  Release(310, 190);
+}
+
+// Through the desktop: a move without a button reaches the control's hover test, and a
+// press and release on its window place and number a thermocouple.
+TEST_F(MouseTest, OnScreenTheMouseWorksThroughTheDesktop) {
+  m->SetName("Map");
+  form.SetName("MapForm");
+  Zone(m, 1, 100, 100, 200, 200);
+  form.Show();
+  Application->ProcessMessages();
+  QWidget* w = user_input::FindWidget("MapForm", "Map");
+  ASSERT_NE(w, nullptr);
+  QTest::mouseMove(w, QPoint(150, 150));
+  Application->ProcessMessages();
+  EXPECT_EQ(m->mCurSel.pHeater, m->Heaters(0)[0]);
+  EXPECT_EQ(m->Cursor, crSizeAll);
+  QTest::mouseMove(w, QPoint(103, 150));
+  Application->ProcessMessages();
+  EXPECT_EQ(m->Cursor, crSizeWE);
+
+  DialogLog log;
+  Answer<TabTCDlg>(log, 7, true);
+  m->DesignNewTC();
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(300, 60));
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(300, 60));
+  Application->ProcessMessages();
+  ASSERT_EQ(m->TCs(0).size(), 1u);
+  EXPECT_EQ(m->TCs(0)[0]->Number, 7);
+  EXPECT_EQ(m->TCPoint(m->TCs(0)[0]), TPoint(300, 60));
+  EXPECT_EQ(log.shown, 1);
 }
 
 }  // namespace
