@@ -233,6 +233,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   LiveLogFileName = "";
   PageControl1->SetActivePage(tsConfig);
   cbFreq->SetItemIndex(2);
+  FitLiveChartAxes();
 }
 
 TMainForm::~TMainForm() {

@@ -537,6 +537,8 @@ object MainForm: TMainForm
             'TChart')
           Title.Visible = False
           BottomAxis.DateTimeFormat = 'h:nn:ss'
+          BottomAxis.Grid.Color = clSilver
+          BottomAxis.Grid.Style = psSolid
           BottomAxis.Increment = 0.000173611111111111
           BottomAxis.LabelsFont.Charset = DEFAULT_CHARSET
           BottomAxis.LabelsFont.Color = clBlack
@@ -544,9 +546,16 @@ object MainForm: TMainForm
           BottomAxis.LabelsFont.Name = 'Arial'
           BottomAxis.LabelsFont.Style = []
           BottomAxis.LabelsSeparation = 30
+          BottomAxis.Title.Font.Charset = DEFAULT_CHARSET
+          BottomAxis.Title.Font.Color = clBlack
+          BottomAxis.Title.Font.Height = -13
+          BottomAxis.Title.Font.Name = 'Arial'
+          BottomAxis.Title.Font.Style = []
           LeftAxis.Automatic = False
           LeftAxis.AutomaticMaximum = False
           LeftAxis.AutomaticMinimum = False
+          LeftAxis.Grid.Color = clSilver
+          LeftAxis.Grid.Style = psSolid
           LeftAxis.Increment = 1
           LeftAxis.LabelsFont.Charset = DEFAULT_CHARSET
           LeftAxis.LabelsFont.Color = clBlack
@@ -567,6 +576,8 @@ object MainForm: TMainForm
           RightAxis.Automatic = False
           RightAxis.AutomaticMaximum = False
           RightAxis.AutomaticMinimum = False
+          RightAxis.Grid.Color = clSilver
+          RightAxis.Grid.Style = psSolid
           RightAxis.Increment = 1
           RightAxis.LabelsFont.Charset = DEFAULT_CHARSET
           RightAxis.LabelsFont.Color = clBlack

@@ -27,6 +27,9 @@ extern uint8_t AppClosing;
 extern const int32_t RealtimeIntervals[9];
 // Timer ticks counted modulo the interval; never reset.
 extern int32_t RealtimeTickCount;
+// The local date and time taken by the live readings, the live log file and the clock
+// command: Now, unless a test puts its own clock here.
+extern TDateTime (*LiveClock)();
 
 class TMainForm : public TForm {
   CLASS_INFO(TMainForm, TForm)
@@ -222,6 +225,16 @@ class TMainForm : public TForm {
   void AddLogItem(const TLogSample& Sample);
   // Shows Index of Count samples read on the progress panel.
   void ShowLogProgress(uint16_t Index, uint16_t Count);
+
+  // ---- Live readings and live log file (MainLive.cpp) ----
+  // Sets the range of each vertical axis of the chart from the points its series holds.
+  void FitLiveChartAxes();
+  // Appends Text to the live log file; false when it cannot be opened or written.
+  bool AppendLiveLog(const std::string& Text);
+  // Shows the live log file's path in fLogFile, with a warning while it cannot be written.
+  void ShowLiveLogFile();
+  // The last write to the live log file failed: readings are being lost.
+  bool LiveLogFailing = false;
 };
 
 extern TMainForm* MainForm;

@@ -249,6 +249,7 @@ void AttachMenuBar(TCustomForm* Form, TMainMenu* Menu, QWidget* FormWindow) {
     new BarKeeper(bar, FormWindow);
     // The bar goes with its window (a form destroyed before its menu): forget it then, so
     // later changes of the menu's items do not rebuild a deleted bar.
+    // The bar is no QMenuBar any more by then: compare addresses only.
     QObject::connect(bar, &QObject::destroyed, [Menu, bar] {
       if (TMenuBarBackend::Holds(Menu, bar)) TMenuBarBackend::Set(Menu, nullptr, nullptr);
     });
