@@ -572,6 +572,8 @@ namespace {
 
 class ShortCutFilter : public QObject {
  public:
+  static constexpr const char* kName = "KeloShortCutFilter";
+  explicit ShortCutFilter(QObject* parent) : QObject(parent) { setObjectName(kName); }
   bool eventFilter(QObject* obj, QEvent* ev) override {
     if (ev->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     auto* e = static_cast<QKeyEvent*>(ev);
@@ -606,11 +608,12 @@ class ShortCutFilter : public QObject {
 
 }  // namespace
 
+// One filter per application object, owned by it: it goes with the application (a test
+// program may make a new one after the last is gone).
 void InstallMenuShortCutFilter() {
-  static bool installed = false;
-  if (installed || !QCoreApplication::instance()) return;
-  installed = true;
-  QCoreApplication::instance()->installEventFilter(new ShortCutFilter);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || app->findChild<QObject*>(ShortCutFilter::kName, Qt::FindDirectChildrenOnly)) return;
+  app->installEventFilter(new ShortCutFilter(app));
 }
 
 void RegisterMenusClasses() {
