@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Screen.hpp"
+#include "sim_binary.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -516,16 +517,11 @@ TEST(AnalyserTime, ConvertsToAndFromDateTimes) {
 
 // ---- Against the simulator: the next-record shortcut over whole catalogues and logs ----
 
-std::string simBinary() {
-  if (const char* env = std::getenv("KELO_SIM"); env && fs::exists(env)) return env;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "../sim/kelo-sim").string();
-}
-
 // kelo-sim as a separate process serving COM11 of a temporary port directory.
 class SimProcess {
  public:
   SimProcess(const PortDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {simBinary(), "--ports", dir.ports(), "--com", "11"});
+    args.insert(args.begin(), {KeloSimBinary(), "--ports", dir.ports(), "--com", "11"});
     int out[2];
     if (pipe(out) != 0) std::abort();
     pid = fork();
