@@ -3,8 +3,10 @@
 // block in the form's constructor; a unit adds its control by adding both.
 //
 //   example-host              show the window
-//   example-host --shot FILE  paint the window into FILE (a .bmp) without showing it
+//   example-host --shot FILE  paint the window into FILE (a .bmp) without showing it; needs no
+//                             display (the offscreen platform unless QT_QPA_PLATFORM names one)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -157,10 +159,14 @@ class THostForm : public TForm {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool shot = argc == 3 && std::strcmp(argv[1], "--shot") == 0;
+  // A picture painted without showing the window needs no display: the same picture with or
+  // without one.
+  if (shot) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Application->Initialize();
   THostForm* form = nullptr;
   Application->CreateForm(form);
-  if (argc == 3 && std::strcmp(argv[1], "--shot") == 0) {
+  if (shot) {
     TBitmap shot;
     PaintControlToBitmap(form, &shot);
     PaintControlToBitmap(form, &shot);  // rows grown by their texts draw in the second pass
