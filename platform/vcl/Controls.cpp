@@ -253,11 +253,13 @@ bool EventRouter::Key(TControl* c, QKeyEvent* e, QObject* target) {
 namespace vclqt {
 
 void EnsureQApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "kelo";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "kelo";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  EnsureClassicStyle();
 }
 
 QWidget* WidgetOf(TControl* control) { return control ? Widget(control->EnsureNative()) : nullptr; }

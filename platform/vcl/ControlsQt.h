@@ -12,8 +12,12 @@ namespace vclqt {
 inline QWidget* Widget(TNativeWidget* w) { return reinterpret_cast<QWidget*>(w); }
 inline TNativeWidget* Native(QWidget* w) { return reinterpret_cast<TNativeWidget*>(w); }
 
-// Makes sure a QApplication exists (one is made with the program's name when none does).
+// Makes sure a QApplication exists (one is made with the program's name when none does) and
+// draws in the classic style.
 void EnsureQApplication();
+// Makes the application's style the classic look of the platform's own painting (edit and
+// view frames, scroll bars), once per application object.
+void EnsureClassicStyle();
 
 // The control's widget, made on demand.
 QWidget* WidgetOf(TControl* control);
