@@ -156,6 +156,39 @@ class THostForm : public TForm {
   }
 };
 
+// Paints the window into a 32-bit bottom-up BMP; false when the file cannot be written.
+bool WriteShot(TForm* Form, const char* FileName) {
+  TBitmap shot;
+  PaintControlToBitmap(Form, &shot);
+  PaintControlToBitmap(Form, &shot);  // rows grown by their texts draw in the second pass
+  std::FILE* f = std::fopen(FileName, "wb");
+  if (!f) return false;
+  const int w = shot.GetWidth(), h = shot.GetHeight();
+  const uint32_t imageSize = static_cast<uint32_t>(w * h * 4);
+  unsigned char head[54] = {'B', 'M'};
+  auto put = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) head[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  put(2, 54 + imageSize);
+  put(10, 54);
+  put(14, 40);
+  put(18, static_cast<uint32_t>(w));
+  put(22, static_cast<uint32_t>(h));
+  head[26] = 1;
+  head[28] = 32;
+  put(34, imageSize);
+  std::fwrite(head, 1, 54, f);
+  HDC dc = shot.Canvas->Handle;
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      const unsigned char px[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                   static_cast<unsigned char>(c), 0};
+      std::fwrite(px, 1, 4, f);
+    }
+  return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,39 +199,14 @@ int main(int argc, char** argv) {
   Application->Initialize();
   THostForm* form = nullptr;
   Application->CreateForm(form);
+  bool written = true;
   if (shot) {
-    TBitmap shot;
-    PaintControlToBitmap(form, &shot);
-    PaintControlToBitmap(form, &shot);  // rows grown by their texts draw in the second pass
-    std::FILE* f = std::fopen(argv[2], "wb");
-    if (!f) return 1;
-    // A 32-bit bottom-up BMP of the picture.
-    const int w = shot.GetWidth(), h = shot.GetHeight();
-    const uint32_t imageSize = static_cast<uint32_t>(w * h * 4);
-    unsigned char head[54] = {'B', 'M'};
-    auto put = [&](int at, uint32_t v) {
-      for (int i = 0; i < 4; ++i) head[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    // Painted as the window shows, then the program ends as it does when the window closes.
+    form->OnShow = [&](TObject*) {
+      written = WriteShot(form, argv[2]);
+      Application->Terminate();
     };
-    put(2, 54 + imageSize);
-    put(10, 54);
-    put(14, 40);
-    put(18, static_cast<uint32_t>(w));
-    put(22, static_cast<uint32_t>(h));
-    head[26] = 1;
-    head[28] = 32;
-    put(34, imageSize);
-    std::fwrite(head, 1, 54, f);
-    HDC dc = shot.Canvas->Handle;
-    for (int y = h - 1; y >= 0; --y)
-      for (int x = 0; x < w; ++x) {
-        const COLORREF c = GetPixel(dc, x, y);
-        const unsigned char px[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
-                                     static_cast<unsigned char>(c), 0};
-        std::fwrite(px, 1, 4, f);
-      }
-    std::fclose(f);
-    return 0;
   }
   Application->Run();
-  return 0;
+  return written ? 0 : 1;
 }

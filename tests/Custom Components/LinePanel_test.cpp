@@ -62,6 +62,19 @@ struct PanelOnForm {
     panel->SetBounds(0, 0, w, h);
   }
   void Paint(TBitmap* bmp) { PaintControlToBitmap(panel, bmp); }
+  // Red lines on white around a caption exactly tw pixels wide, painted into bmp; false when
+  // no caption of that width can be made in the panel's font.
+  bool PaintRedCaptionOfWidth(int tw, TBitmap* bmp) {
+    TFont f;
+    f.SetColor(clRed);
+    panel->SetFont(&f);
+    panel->SetColor(clWhite);
+    const std::string cap = CaptionOfWidth(panel->Font, tw);
+    if (cap.empty()) return false;
+    panel->SetCaption(cap.c_str());
+    Paint(bmp);
+    return true;
+  }
 };
 
 // Client 200 by 30 with a caption 40 pixels wide (measured in the panel's font): the
@@ -120,15 +133,8 @@ TEST(LinePanel, InnerEndsOfTheLinesTruncateTheirHalves) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cw) + " " + std::to_string(c.tw));
     PanelOnForm p(c.cw, 30);
-    TFont f;
-    f.SetColor(clRed);
-    p.panel->SetFont(&f);
-    p.panel->SetColor(clWhite);
-    std::string cap = CaptionOfWidth(p.panel->Font, c.tw);
-    ASSERT_FALSE(cap.empty()) << "no caption of " << c.tw << " pixels in this font";
-    p.panel->SetCaption(cap.c_str());
     TBitmap bmp;
-    p.Paint(&bmp);
+    ASSERT_TRUE(p.PaintRedCaptionOfWidth(c.tw, &bmp)) << "no caption of " << c.tw << " pixels in this font";
     const COLORREF red = RGB(255, 0, 0);
     for (int y : {13, 14, 17, 18}) {
       SCOPED_TRACE(y);
@@ -176,15 +182,8 @@ TEST(LinePanel, CaptionsAsWideAsThePanelTurnTheLinesOutward) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tw);
     PanelOnForm p(80, 30);
-    TFont f;
-    f.SetColor(clRed);
-    p.panel->SetFont(&f);
-    p.panel->SetColor(clWhite);
-    std::string cap = CaptionOfWidth(p.panel->Font, c.tw);
-    ASSERT_FALSE(cap.empty()) << "no caption of " << c.tw << " pixels in this font";
-    p.panel->SetCaption(cap.c_str());
     TBitmap bmp;
-    p.Paint(&bmp);
+    ASSERT_TRUE(p.PaintRedCaptionOfWidth(c.tw, &bmp)) << "no caption of " << c.tw << " pixels in this font";
     const int box = (80 - c.tw) / 2;
     for (int y : {14, 18}) {
       std::vector<int> left, right;

@@ -68,20 +68,14 @@ TEST(WireLayouts, RecordsAndFieldsEncodeToTheHandWrittenBytes) {
   PutFloat(live + 4, 0.04f);
   EXPECT_EQ(std::vector<uint8_t>(live, live + 8), bytes(wire::kRealtime, OFS_REALTIME_O2, 8));
 
-  const TLogSample smp{0x12345678u, 20.85f, 101.0f, 5, 2, 0, 0};
+  const TLogSample smp = wire::SampleRecord();
   const auto* raw = reinterpret_cast<const uint8_t*>(&smp);
   EXPECT_EQ(std::vector<uint8_t>(raw, raw + sizeof smp), bytes(wire::kSample, OFS_RECORD, sizeof smp));
   uint8_t time[4];
   PutU32(time, 0x12345678u);
   EXPECT_EQ(std::vector<uint8_t>(time, time + 4), bytes(wire::kSample, OFS_RECORD, 4));
 
-  TProductRecord p{};
-  p.TestCount = 3;
-  SetProductDescription(p, "Cheddar");
-  p.O2Low = 2090;
-  p.O2High = 2100;
-  p.CO2Low = 25;
-  p.CO2High = 300;
+  const TProductRecord p = wire::ProductRecord();
   raw = reinterpret_cast<const uint8_t*>(&p);
   EXPECT_EQ(std::vector<uint8_t>(raw, raw + sizeof p), bytes(wire::kProduct, OFS_RECORD, sizeof p));
 

@@ -107,14 +107,8 @@ TEST(AnalyserWire, RepliesAreTheDocumentedBytes) {
   s.VersionMinor = 5;
   s.Model = MODEL_KELO;
   s.Log.resize(2);
-  s.Log[1] = TLogSample{0x12345678u, 20.85f, 101.0f, 5, 2, 0, 0};
-  TProductRecord& p = s.Products[7];
-  p.TestCount = 3;
-  SetProductDescription(p, "Cheddar");
-  p.O2Low = 2090;
-  p.O2High = 2100;
-  p.CO2Low = 25;
-  p.CO2High = 300;
+  s.Log[1] = wire::SampleRecord();
+  s.Products[7] = wire::ProductRecord();
   s.Live = {{20.9f, 0.04f}};
   sim::TAnalyser analyser(s);
   const struct {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Records.h"
+
 namespace wire {
 
 // CMD_REALTIME: oxygen 20.9 %, carbon dioxide 0.04 % (floats, little-endian).
@@ -23,6 +25,19 @@ inline const std::vector<uint8_t> kProduct = {
     0x02, 0x22, 0x07, 0x00, 0x00, 0x03, 0x43, 0x68, 0x65, 0x64, 0x64, 0x61, 0x72,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x2A, 0x08, 0x34, 0x08, 0x19, 0x00, 0x2C, 0x01, 0x2F, 0x9F, 0x03};
+
+// The records of kSample and kProduct, as a program or simulator holds them.
+inline TLogSample SampleRecord() { return TLogSample{0x12345678u, 20.85f, 101.0f, 5, 2, 0, 0}; }
+inline TProductRecord ProductRecord() {
+  TProductRecord p{};
+  p.TestCount = 3;
+  SetProductDescription(p, "Cheddar");
+  p.O2Low = 2090;
+  p.O2High = 2100;
+  p.CO2Low = 25;
+  p.CO2High = 300;
+  return p;
+}
 
 // CMD_DEVICE_INFO: serial number 0x1234, software 2.5, model 7 (Kelo).
 inline const std::vector<uint8_t> kInfo = {0x02, 0x26, 0x34, 0x12, 0x02, 0x05, 0x07, 0x00, 0x00, 0xCD, 0xD0, 0x03};
