@@ -18,12 +18,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "TypInfo.hpp"
-#include "codepage.h"
+#include "files.h"
 #include "gdi.h"
 #include "winuser.h"
 
@@ -39,14 +38,6 @@ constexpr uint64_t kMaxCellsWithoutEntries = 65536;
 
 bool SameFontFace(const TFont* a, const TFont* b) {
   return a->GetName() == b->GetName() && a->GetSize() == b->GetSize() && a->GetStyle() == b->GetStyle();
-}
-
-// The cell file is opened with a name in the program's code page; the file system wants
-// UTF-8.
-std::FILE* OpenFile(const AnsiString& Name, const char* Mode) {
-  if (Name.IsEmpty()) return nullptr;
-  const std::string path = win32::AnsiToUtf8(std::string_view(Name.c_str(), std::strlen(Name.c_str())));
-  return std::fopen(path.c_str(), Mode);
 }
 
 bool WriteInt(std::FILE* f, int32_t v) {
@@ -495,7 +486,7 @@ void TColGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState A
 
 bool TColGrid::ExportToFile(const AnsiString& FileName) {
   if (!FCellsCreated) return false;
-  std::FILE* f = OpenFile(FileName, "wb");
+  std::FILE* f = win32::OpenAnsiFile(FileName.c_str(), win32::FileMode::Write);
   if (!f) return false;
   const int rows = RowCount, cols = ColCount;
   bool ok = WriteInt(f, rows) && WriteInt(f, cols);
@@ -516,12 +507,9 @@ bool TColGrid::ExportToFile(const AnsiString& FileName) {
 
 bool TColGrid::ImportFromFile(const AnsiString& FileName) {
   if (!FCellsCreated) return false;
-  std::FILE* f = OpenFile(FileName, "rb");
-  if (!f) return false;
-  struct Closer {
-    std::FILE* f;
-    ~Closer() { std::fclose(f); }
-  } closer{f};
+  win32::UniqueFile file(win32::OpenAnsiFile(FileName.c_str(), win32::FileMode::Read));
+  if (!file) return false;
+  std::FILE* f = file.get();
 
   uint64_t left = 0;
   if (std::fseek(f, 0, SEEK_END) != 0) return false;

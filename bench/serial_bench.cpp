@@ -10,51 +10,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 
+#include "BenchAnalyser.h"
 #include "DBusSerial.h"
 #include "Scenario.h"
 #include "Simulator.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 struct Bench {
-  std::string root;
-  std::unique_ptr<sim::TSimulator> simulator;
-  HANDLE port = INVALID_HANDLE_VALUE;
+  TBenchAnalyser analyser;
   DBusSerial link;
 
-  Bench(int baud, int samples) {
-    char tmpl[] = "/tmp/serial_bench.XXXXXX";
-    root = mkdtemp(tmpl);
-    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    sim::TSimOptions o;
-    o.PortDirectory = root + "/kelo-interface/ports";
-    o.ComNumber = 1;
-    o.Baud = baud;
-    simulator = std::make_unique<sim::TSimulator>(sim::GenerateState(1, PRODUCT_SLOTS, samples), o);
-    std::string error;
-    if (!simulator->Open(error)) {
-      std::fprintf(stderr, "simulator: %s\n", error.c_str());
-      std::exit(1);
-    }
-    simulator->Start();
-    port = CreateFileA("\\\\.\\COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (port == INVALID_HANDLE_VALUE) {
-      std::fprintf(stderr, "cannot open COM1 (error %u)\n", unsigned(GetLastError()));
-      std::exit(1);
-    }
-    link.Attach(port);
-  }
-  ~Bench() {
-    CloseHandle(port);
-    simulator->Stop();
-    simulator.reset();
-    fs::remove_all(root);
+  Bench(int baud, int samples) : analyser(sim::GenerateState(1, PRODUCT_SLOTS, samples), baud) {
+    link.Attach(analyser.port);
   }
   // Reads records 0..count-1 in one run; returns the bytes that crossed the wire.
   long readRun(TRecordKind kind, int count) {

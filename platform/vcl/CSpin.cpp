@@ -93,10 +93,10 @@ void TCSpinButton::Paint() {
 // ---- TCSpinEdit ---------------------------------------------------------------------------
 
 PUBLISHED(TCSpinEdit) {
-  for (const char* name : {"AutoSelect", "Color", "Font", "MaxLength", "ParentColor", "ParentFont", "ReadOnly",
-                           "ShowHint", "TabOrder", "TabStop", "OnChange", "OnClick", "OnDblClick", "OnEnter",
-                           "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove",
-                           "OnMouseUp"})
+  for (const char* name : {"Align", "Anchors", "AutoSelect", "Color", "Enabled", "Font", "MaxLength",
+                           "ParentColor", "ParentFont", "ReadOnly", "ShowHint", "TabOrder", "TabStop", "Visible",
+                           "OnChange", "OnClick", "OnDblClick", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress",
+                           "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp"})
     published.Publish(name);
   published
       .Bool("EditorEnabled", [](TCSpinEdit* e) { return e->EditorEnabled; }, &TCSpinEdit::SetEditorEnabled, true)
@@ -134,8 +134,10 @@ int TCSpinEdit::CheckValue(int NewValue) {
 
 int TCSpinEdit::GetValue() {
   int v = 0;
-  if (!TryStrToInt(FText.Trim(), v)) return FMinValue;
-  return v;
+  if (TryStrToInt(FText.Trim(), v)) return v;
+  // What is not a number is put right in the box as well, so the box shows the value read.
+  SetText(IntToStr(FMinValue));
+  return FMinValue;
 }
 
 void TCSpinEdit::SetValue(int Value) { SetText(IntToStr(CheckValue(Value))); }
@@ -198,9 +200,7 @@ void TCSpinEdit::DoExit() {
   TCustomEdit::DoExit();
   // The text is read again as a whole number (the minimum when it is not one) and shown
   // in range.
-  int v = 0;
-  if (!TryStrToInt(FText.Trim(), v)) v = FMinValue;
-  int checked = CheckValue(v);
+  int checked = CheckValue(GetValue());
   if (FText != IntToStr(checked)) SetValue(checked);
 }
 

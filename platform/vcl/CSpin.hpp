@@ -47,7 +47,8 @@ class TCSpinEdit : public TCustomEdit {
   const bool& EditorEnabled = FEditorEnabled;
   TCSpinButton* const& Button = FButton;
 
-  // The number in the text; a text that is not a whole number reads as MinValue.
+  // The number in the text; a text that is not a whole number reads as MinValue and is
+  // replaced by it.
   virtual int GetValue();
   // Writes CheckValue(Value) as the text.
   virtual void SetValue(int Value);

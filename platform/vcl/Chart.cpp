@@ -101,6 +101,18 @@ void TChartPen::Assign(TPersistent* Source) {
   TPen::Assign(Source);
 }
 
+// The grid pen declares its own defaults, so that a solid or coloured grid is stored.
+PUBLISHED(TChartGridPen) {
+  published.Ident("Color", "TColor", &TChartGridPen::GetColor, &TChartGridPen::SetColor, clGray)
+      .Enum("Style", &TChartGridPen::GetStyle, &TChartGridPen::SetStyle, psDot,
+            TPen::StaticClass()->FindProp("Style")->Names);
+}
+
+TChartGridPen::TChartGridPen() {
+  SetColor(clGray);
+  SetStyle(psDot);
+}
+
 PUBLISHED(TChartPart) {}
 
 void TChartPart::Repaint() {
@@ -144,13 +156,11 @@ TChartAxis::TChartAxis(TChart* AChart, bool IsHorizontal, bool IsOtherSide)
     : TChartPart(AChart),
       Title(new TChartAxisTitle(AChart)),
       LabelsFont(new TFont),
-      Grid(new TChartPen),
+      Grid(new TChartGridPen),
       Axis(new TChartPen),
       FHorizontal(IsHorizontal),
       FOtherSide(IsOtherSide) {
   SetChartFont(LabelsFont);
-  Grid->SetColor(clGray);
-  Grid->SetStyle(psDot);
   Axis->SetWidth(1);
   auto repaint = [this](TObject*) { Repaint(); };
   LabelsFont->OnChange = repaint;
@@ -500,30 +510,61 @@ void TFastLineSeries::DrawSeries(TCanvas* Canvas, const TRect& PlotRect) {
   if (!ch || !LinePen->GetVisible()) return;
   TChartAxis* h = ch->BottomAxis;
   TChartAxis* v = ch->VertAxisOf(this);
-  int n = std::min(XValues->Count(), YValues->Count());
+  const std::vector<double>& xs = XValues->FValues;
+  const std::vector<double>& ys = YValues->FValues;
+  const size_t n = std::min(xs.size(), ys.size());
   Canvas->Pen->Assign(LinePen);
   Canvas->Pen->SetColor(FSeriesColor);
-  auto px = [](TChartAxis* a, double val) { return a->CalcPos(val); };
-  double l = PlotRect.Left, t = PlotRect.Top, r = PlotRect.Right - 1, b = PlotRect.Bottom - 1;
-  for (int i = 0; i < n; ++i) {
-    double x1 = px(h, XValues->GetValue(i));
-    double y1 = px(v, YValues->GetValue(i));
-    double x0 = x1, y0 = y1;
-    if (i > 0) {
-      x0 = px(h, XValues->GetValue(i - 1));
-      y0 = px(v, YValues->GetValue(i - 1));
+  const double l = PlotRect.Left, t = PlotRect.Top, r = PlotRect.Right - 1, b = PlotRect.Bottom - 1;
+  // Many points share a pixel column when the series is long: the segments that stay in one
+  // column are gathered into one vertical stroke over the rows they cover, drawn once.
+  bool column = false;
+  int colX = 0, colTop = 0, colBottom = 0;
+  bool havePen = false;
+  int penX = 0, penY = 0;  // where the last segment ended
+  auto flushColumn = [&] {
+    if (!column) return;
+    Canvas->MoveTo(colX, colTop);
+    Canvas->LineTo(colX, colBottom + 1);
+    column = false;
+  };
+  auto segment = [&](int x0, int y0, int x1, int y1) {
+    const bool continues = havePen && penX == x0 && penY == y0;
+    if (x0 == x1) {
+      if (!(column && continues && colX == x0)) {
+        flushColumn();
+        column = true;
+        colX = x0;
+        colTop = colBottom = y0;
+      }
+      colTop = std::min(colTop, y1);
+      colBottom = std::max(colBottom, y1);
+    } else {
+      flushColumn();
+      Canvas->MoveTo(x0, y0);
+      // The end point is left out by LineTo: the next segment starts there.
+      Canvas->LineTo(x1, y1);
     }
+    havePen = true;
+    penX = x1;
+    penY = y1;
+  };
+  double px = 0, py = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double x1 = h->CalcPos(xs[i]), y1 = v->CalcPos(ys[i]);
+    double x0 = i > 0 ? px : x1, y0 = i > 0 ? py : y1;
+    px = x1;
+    py = y1;
+    double cx0 = x0, cy0 = y0, cx1 = x1, cy1 = y1;
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) continue;
-    if (!ClipSegment(x0, y0, x1, y1, l, t, r, b)) continue;
-    int ix0 = static_cast<int>(std::lround(x0)), iy0 = static_cast<int>(std::lround(y0));
-    int ix1 = static_cast<int>(std::lround(x1)), iy1 = static_cast<int>(std::lround(y1));
-    Canvas->MoveTo(ix0, iy0);
-    // The end point is left out by LineTo: the next segment starts there, and a lone
-    // point or the last one still shows.
-    if (ix0 == ix1 && iy0 == iy1) Canvas->LineTo(ix1 + 1, iy1);
-    else Canvas->LineTo(ix1, iy1);
-    if (i == n - 1) Canvas->LineTo(ix1 + 1, iy1);
+    if (!ClipSegment(cx0, cy0, cx1, cy1, l, t, r, b)) continue;
+    const int ix0 = static_cast<int>(std::lround(cx0)), iy0 = static_cast<int>(std::lround(cy0));
+    const int ix1 = static_cast<int>(std::lround(cx1)), iy1 = static_cast<int>(std::lround(cy1));
+    segment(ix0, iy0, ix1, iy1);
+    // The last point still shows.
+    if (i == n - 1 && ix0 != ix1) segment(ix1, iy1, ix1, iy1);
   }
+  flushColumn();
 }
 
 void TFastLineSeries::DrawLegendMark(TCanvas* Canvas, const TRect& Rect) {
@@ -550,6 +591,10 @@ PUBLISHED(TChart) {
       .Bool("View3DWalls", &TChart::GetView3DWalls, &TChart::SetView3DWalls, true)
       .Enum("BevelInner", &TChart::GetBevelInner, &TChart::SetBevelInner, bvNone, kBevelNames())
       .Enum("BevelOuter", &TChart::GetBevelOuter, &TChart::SetBevelOuter, bvRaised, kBevelNames())
+      .Publish("Align")
+      .Publish("Anchors")
+      .Publish("Enabled")
+      .Publish("Visible")
       .Publish("Color")
       .Publish("Font")
       .Publish("ParentColor")
@@ -691,30 +736,47 @@ void TChart::RangeOf(TChartAxis* Axis, double& Lo, double& Hi) const {
   Hi = dhi;
 }
 
+bool TChart::IsDateTimeAxis(const TChartAxis* Axis) const {
+  for (TChartSeries* s : FSeries)
+    if (s->GetActive() && (Axis->Horizontal() ? s->XValues : s->YValues)->GetDateTime() &&
+        (Axis->Horizontal() || VertAxisOf(s) == Axis))
+      return true;
+  return false;
+}
+
+namespace {
+// The smallest of 1, 2, 5, 10, 20, 50 ... times Base that is not below Need.
+double NiceMultiple(double Base, double Need) {
+  if (!(Need > Base)) return Base;
+  double mag = std::pow(10.0, std::floor(std::log10(Need / Base)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (Base * m * mag >= Need * (1 - 1e-12)) return Base * m * mag;
+  return Base * 10 * mag;
+}
+
+// Whole clock steps in days, so that date-and-time labels fall on round times.
+double ClockStep(double Need) {
+  static const double kSeconds[] = {1,    2,    5,     10,    15,    30,    60,    120,   300,
+                                    600,  900,  1800,  3600,  7200,  10800, 21600, 43200, 86400};
+  for (double s : kSeconds)
+    if (s / 86400 >= Need * (1 - 1e-12)) return s / 86400;
+  return NiceMultiple(1, Need);
+}
+}  // namespace
+
 double TChart::StepOf(TChartAxis* Axis, int Room, int LabelSize) const {
   double range = Axis->FCalcMax - Axis->FCalcMin;
   if (!(range > 0)) return 1;
   double need = LabelSize * (1.0 + Axis->FLabelsSeparation / 100.0);
   if (Room <= 0 || need <= 0) return range;
   double raw = range * need / Room;
-  if (Axis->FIncrement > 0) {
-    double step = Axis->FIncrement;
-    for (int i = 0; i < 64 && step < raw; ++i) step *= 2;
-    return step;
-  }
-  double mag = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (m * mag >= raw) return m * mag;
-  return 10 * mag;
+  if (IsDateTimeAxis(Axis)) return ClockStep(std::max(raw, Axis->FIncrement));
+  if (Axis->FIncrement > 0) return NiceMultiple(Axis->FIncrement, raw);
+  return NiceMultiple(std::pow(10.0, std::floor(std::log10(raw))), raw);
 }
 
 AnsiString TChart::LabelOf(const TChartAxis* Axis, double Value, double Step) const {
-  bool dateTime = false;
-  for (TChartSeries* s : FSeries)
-    if (s->GetActive() && (Axis->Horizontal() ? s->XValues : s->YValues)->GetDateTime() &&
-        (Axis->Horizontal() || VertAxisOf(s) == Axis))
-      dateTime = true;
-  if (dateTime) {
+  if (IsDateTimeAxis(Axis)) {
     AnsiString fmt = Axis->FDateTimeFormat;
     if (fmt.IsEmpty()) fmt = Step >= 1 ? "ddddd" : "tt";
     return FormatDateTime(fmt, TDateTime(Value));
@@ -772,13 +834,12 @@ void TChart::Layout() {
     RangeOf(a, a->FCalcMin, a->FCalcMax);
     a->FStartPos = r.Bottom - 1;
     a->FEndPos = r.Top;
+    a->FCalcStep = StepOf(a, r.Height(), TextH(a->LabelsFont));
     if (!shows(a)) continue;
     int widest = 0;
-    if (a->FLabels) {
-      double step = StepOf(a, r.Height(), TextH(a->LabelsFont));
-      for (double v : Ticks(a->FCalcMin, a->FCalcMax, step))
-        widest = std::max(widest, TextW(a->LabelsFont, LabelOf(a, v, step)));
-    }
+    if (a->FLabels)
+      for (double v : Ticks(a->FCalcMin, a->FCalcMax, a->FCalcStep))
+        widest = std::max(widest, TextW(a->LabelsFont, LabelOf(a, v, a->FCalcStep)));
     int need = kTickLength + kLabelGap + widest;
     if (!a->Title->GetCaption().IsEmpty()) need += TextH(a->Title->Font) + kLabelGap;
     if (a == LeftAxis) r.Left += need;
@@ -789,6 +850,7 @@ void TChart::Layout() {
   RangeOf(BottomAxis, BottomAxis->FCalcMin, BottomAxis->FCalcMax);
   BottomAxis->FStartPos = r.Left;
   BottomAxis->FEndPos = r.Right - 1;
+  BottomAxis->FCalcStep = BottomStep(BottomAxis, r.Width());
   for (TChartAxis* a : {LeftAxis, RightAxis}) {
     a->FStartPos = r.Bottom - 1;
     a->FEndPos = r.Top;
@@ -796,21 +858,20 @@ void TChart::Layout() {
   FChartRect = r;
 }
 
+double TChart::BottomStep(TChartAxis* Axis, int Room) const {
+  // Wide enough for the widest label of a first guess.
+  TFont* f = Axis->LabelsFont;
+  double guess = StepOf(Axis, Room, TextW(f, "00:00:00"));
+  int widest = 0;
+  if (Axis->FLabels)
+    for (double v : Ticks(Axis->FCalcMin, Axis->FCalcMax, guess)) widest = std::max(widest, TextW(f, LabelOf(Axis, v, guess)));
+  return StepOf(Axis, Room, std::max(widest, 1));
+}
+
 void TChart::DrawAxis(TCanvas* C, TChartAxis* Axis) {
   TRect pr = FChartRect;
   TFont* f = Axis->LabelsFont;
-  int labelSize = Axis->FHorizontal ? 0 : TextH(f);
-  double step;
-  if (Axis->FHorizontal) {
-    // Wide enough for the widest label of a first guess.
-    double guess = StepOf(Axis, pr.Width(), TextW(f, "00:00:00"));
-    int widest = 0;
-    for (double v : Ticks(Axis->FCalcMin, Axis->FCalcMax, guess)) widest = std::max(widest, TextW(f, LabelOf(Axis, v, guess)));
-    labelSize = std::max(widest, 1);
-    step = StepOf(Axis, pr.Width(), labelSize);
-  } else {
-    step = StepOf(Axis, pr.Height(), labelSize);
-  }
+  const double step = Axis->FCalcStep;
   std::vector<double> ticks = Ticks(Axis->FCalcMin, Axis->FCalcMax, step);
   C->Font->Assign(f);
   C->Brush->Style = bsClear;
@@ -929,18 +990,8 @@ void TChart::Paint() {
   TChartAxis* gridV = AxisInUse(RightAxis) && !AxisInUse(LeftAxis) ? RightAxis : LeftAxis;
   for (TChartAxis* a : {BottomAxis, gridV}) {
     if (!a->FVisible || !a->Grid->GetVisible()) continue;
-    int room = a->FHorizontal ? pr.Width() : pr.Height();
-    int size = a->FHorizontal ? TextW(a->LabelsFont, LabelOf(a, a->FCalcMax, 1e-3)) : TextH(a->LabelsFont);
-    double step = StepOf(a, room, size);
-    if (a->FHorizontal) {
-      // The same steps as the labels: measured on every label, as DrawAxis does.
-      int widest = 0;
-      double guess = StepOf(a, pr.Width(), TextW(a->LabelsFont, "00:00:00"));
-      for (double v : Ticks(a->FCalcMin, a->FCalcMax, guess)) widest = std::max(widest, TextW(a->LabelsFont, LabelOf(a, v, guess)));
-      step = StepOf(a, room, std::max(widest, 1));
-    }
     C->Pen->Assign(a->Grid);
-    for (double v : Ticks(a->FCalcMin, a->FCalcMax, step)) {
+    for (double v : Ticks(a->FCalcMin, a->FCalcMax, a->FCalcStep)) {
       int p = a->CalcPosValue(v);
       if (a->FHorizontal) {
         C->MoveTo(p, pr.Top);

@@ -44,6 +44,14 @@ class TChartPen : public TPen {
   bool FVisible = true;
 };
 
+// The pen of an axis's grid lines: gray and dotted unless set otherwise.
+class TChartGridPen : public TChartPen {
+  CLASS_INFO(TChartGridPen, TChartPen)
+
+ public:
+  TChartGridPen();
+};
+
 // Something belonging to a chart whose changes repaint it.
 class TChartPart : public TPersistent {
   CLASS_INFO(TChartPart, TPersistent)
@@ -96,8 +104,10 @@ class TChartAxis : public TChartPart {
   void SetMaximum(double Value);
   // Sets a fixed range (and turns Automatic off).
   void SetMinMax(double AMin, double AMax);
-  // The smallest step between labels (0: chosen from the room there is); steps grow in
-  // multiples of it until the labels keep LabelsSeparation percent of their size apart.
+  // The smallest step between labels (0: chosen from the room there is). Steps grow until
+  // the labels keep LabelsSeparation percent of their size apart: numbers in 1, 2, 5, 10,
+  // 20 ... times the increment, dates and times through whole clock steps (15 and 30
+  // seconds, 1, 2, 5, 10, 15 and 30 minutes, 1, 2, 3, 6 and 12 hours, days) not below it.
   double GetIncrement() const { return FIncrement; }
   void SetIncrement(double Value);
   int GetLabelsSeparation() const { return FLabelsSeparation; }
@@ -118,7 +128,7 @@ class TChartAxis : public TChartPart {
 
   TChartAxisTitle* const Title;
   TFont* const LabelsFont;
-  TChartPen* const Grid;
+  TChartGridPen* const Grid;
   TChartPen* const Axis;
 
   // The range and the pixel span (along the axis) of the last layout.
@@ -130,6 +140,8 @@ class TChartAxis : public TChartPart {
   double CalcPos(double Value) const;
   // The value at a pixel in the last layout.
   double CalcPosPoint(int Pixel) const;
+  // The step between labels (and grid lines) of the last layout.
+  double CalcIncrement() const { return FCalcStep; }
 
  private:
   friend class TChart;
@@ -146,6 +158,7 @@ class TChartAxis : public TChartPart {
   bool FVisible = true;
   bool FLabels = true;
   double FCalcMin = 0, FCalcMax = 1;
+  double FCalcStep = 1;
   int FStartPos = 0, FEndPos = 1;  // pixels of CalcMin and CalcMax
 };
 
@@ -236,6 +249,7 @@ class TChartValueList : public TPersistent {
 
  private:
   friend class TChartSeries;
+  friend class TFastLineSeries;
   friend class TChart;
   TChartSeries* FOwner;
   AnsiString FName;
@@ -395,7 +409,9 @@ class TChart : public TCustomControl {
   void SeriesRemoved(TChartSeries* S);
   void RangeOf(TChartAxis* Axis, double& Lo, double& Hi) const;
   bool AxisInUse(const TChartAxis* Axis) const;
+  bool IsDateTimeAxis(const TChartAxis* Axis) const;
   double StepOf(TChartAxis* Axis, int Room, int LabelSize) const;
+  double BottomStep(TChartAxis* Axis, int Room) const;
   AnsiString LabelOf(const TChartAxis* Axis, double Value, double Step) const;
   void DrawAxis(TCanvas* C, TChartAxis* Axis);
   void DrawLegend(TCanvas* C, const TRect& Area);

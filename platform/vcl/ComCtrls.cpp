@@ -118,6 +118,10 @@ void TTabSheet::TextChanged() {
 // ---- TPageControl ---------------------------------------------------------------------------
 PUBLISHED(TPageControl) {
   published.Component("ActivePage", &TPageControl::GetActivePage, &TPageControl::SetActivePage)
+      .Publish("Align")
+      .Publish("Anchors")
+      .Publish("Enabled")
+      .Publish("Visible")
       .Publish("Color")
       .Publish("Font")
       .Publish("ParentFont")
@@ -332,6 +336,10 @@ PUBLISHED(TProgressBar) {
       .Int("Position", &TProgressBar::GetPosition, &TProgressBar::SetPosition, 0)
       .Bool("Smooth", &TProgressBar::GetSmooth, &TProgressBar::SetSmooth, false)
       .Int("Step", &TProgressBar::GetStep, &TProgressBar::SetStep, 10)
+      .Publish("Align")
+      .Publish("Anchors")
+      .Publish("Enabled")
+      .Publish("Visible")
       .Publish("ParentColor")
       .Publish("ShowHint")
       .Publish("PopupMenu")

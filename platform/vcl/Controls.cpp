@@ -51,6 +51,22 @@ TControl::TPopupHook& PopupHook() {
 
 const char* const kControlProperty = "vclControl";
 
+// Controls whose widget is a bare surface they paint on: nothing in it tells assistive
+// technology what it shows.
+bool PaintsItself(const TControl* c) {
+  return dynamic_cast<const TCustomControl*>(c) || dynamic_cast<const TGraphicControl*>(c);
+}
+
+// Qt 6.4 passes no object names to assistive technology (AT-SPI), so the component's Name
+// also goes out as the accessible description; a control that paints itself is named by
+// its caption or text (kept up to date by SyncNative).
+void SyncNameOf(TControl* c, QWidget* w) {
+  const QString name = QString::fromStdString(c->Name.ToUtf8());
+  w->setObjectName(name);
+  w->setAccessibleDescription(name);
+  if (PaintsItself(c)) w->setAccessibleName(QString::fromStdString(c->GetText().ToUtf8()));
+}
+
 // Qt's name for a cursor of the class library.
 Qt::CursorShape CursorShape(TCursor c) {
   switch (c) {
@@ -152,13 +168,8 @@ class EventRouter : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
         return Mouse(c, static_cast<QMouseEvent*>(ev));
-      case QEvent::ContextMenu: {
-        auto* e = static_cast<QContextMenuEvent*>(ev);
-        if (!c->PopupMenu) return false;
-        QPoint p = e->pos();
-        if (e->reason() == QContextMenuEvent::Keyboard) p = QPoint(0, 0);
-        return Popup(c, p.x(), p.y());
-      }
+      case QEvent::ContextMenu:
+        return ContextMenu(c, static_cast<QContextMenuEvent*>(ev), obj);
       case QEvent::KeyPress:
         return Key(c, static_cast<QKeyEvent*>(ev), obj);
       case QEvent::KeyRelease: {
@@ -182,13 +193,23 @@ class EventRouter : public QObject {
   }
 
  private:
-  static bool Popup(TControl* c, int x, int y);
+  static bool ContextMenu(TControl* c, QContextMenuEvent* e, QObject* target);
   static bool Mouse(TControl* c, QMouseEvent* e);
   static bool Key(TControl* c, QKeyEvent* e, QObject* target);
 };
 
-bool EventRouter::Popup(TControl* c, int x, int y) {
-  c->Perform(WM_USER + 0x7F00, 0, PointParam(x, y));  // context popup (see DefaultHandler)
+// Qt asks for a context menu on the right press (on this desktop) and hands the request on
+// to the parent widget when the control ignores it. Here a pop-up menu comes from the right
+// release instead (DefaultHandler), and goes to the parent only when the control has none,
+// as the desktop's default window procedure does; so Qt's request by mouse never opens a
+// menu, else a right press that the control answers with a menu of its own would open its
+// parent's too. A native widget without a PopupMenu keeps its own menu (an edit field's).
+// The menu key opens the control's menu at its top-left corner.
+bool EventRouter::ContextMenu(TControl* c, QContextMenuEvent* e, QObject* target) {
+  bool painted = dynamic_cast<vclqt::PaintWidget*>(static_cast<QWidget*>(target)) != nullptr;
+  if (!c->PopupMenu && !painted) return false;
+  if (e->reason() == QContextMenuEvent::Keyboard) c->Perform(WM_USER + 0x7F00, 0, PointParam(0, 0));
+  e->accept();
   return true;
 }
 
@@ -786,6 +807,10 @@ void TControl::DefaultHandler(TMessage& Message) {
       int x = ParamX(Message.LParam), y = ParamY(Message.LParam);
       bool clicked = b == mbLeft && ControlState.Contains(csClicked);
       if (b == mbLeft) ControlState >> csLButtonDown >> csClicked;
+      // The right release over the control asks for its context menu first (the desktop's
+      // default handling of the release), then the control sees the release.
+      if (b == mbRight && x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight())
+        Perform(WM_USER + 0x7F00, 0, PointParam(x, y));
       MouseUp(b, ShiftOfMouseKeys(Message.WParam), x, y);
       if (clicked && ControlStyle.Contains(csClickEvents) && x >= 0 && y >= 0 && x < FWidth && y < FHeight) Click();
       break;
@@ -793,9 +818,18 @@ void TControl::DefaultHandler(TMessage& Message) {
     case WM_MOUSEMOVE:
       MouseMove(ShiftOfMouseKeys(Message.WParam), ParamX(Message.LParam), ParamY(Message.LParam));
       break;
-    case WM_USER + 0x7F00:
-      ContextPopup(ParamX(Message.LParam), ParamY(Message.LParam));
+    case WM_USER + 0x7F00: {
+      // A context menu request at a client point: this control's PopupMenu, or else the
+      // parent's request at the same place.
+      int x = ParamX(Message.LParam), y = ParamY(Message.LParam);
+      if (FPopupMenu) {
+        ContextPopup(x, y);
+      } else if (FParent) {
+        TPoint o = ClientOrigin();
+        FParent->Perform(WM_USER + 0x7F00, 0, PointParam(x + FLeft + o.x, y + FTop + o.y));
+      }
       break;
+    }
     case WM_QUIT:
       if (Application) Application->Terminate();
       break;
@@ -846,11 +880,14 @@ TNativeWidget* TControl::EnsureNative() {
   FNative = made;
   QWidget* w = vclqt::Widget(made);
   w->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
-  w->setObjectName(QString::fromStdString(Name.ToUtf8()));
+  SyncNameOf(this, w);
   w->installEventFilter(EventRouter::Instance());
+  // A window gets mouse moves while no button is held too (hover, cursor shapes).
+  w->setMouseTracking(true);
   if (QWidget* client = vclqt::Widget(NativeClientWidget()); client && client != w) {
     client->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
     client->installEventFilter(EventRouter::Instance());
+    client->setMouseTracking(true);
   }
   if (auto* wc = dynamic_cast<TWinControl*>(this)) {
     wc->FHandle = win32::RegisterTopLevelWindow(
@@ -922,8 +959,16 @@ void TControl::SyncNative(uint32_t What) {
     bool show = FShowHint;
     w->setToolTip(show ? QString::fromStdString(FHint.ToUtf8()) : QString());
   }
-  if (What & syncText) w->update();
+  if (What & syncText) {
+    if (PaintsItself(this)) w->setAccessibleName(QString::fromStdString(GetText().ToUtf8()));
+    w->update();
+  }
   if (What & syncVisible) w->setVisible(FVisible);
+}
+
+void TControl::SetName(const AnsiString& NewName) {
+  TComponent::SetName(NewName);
+  if (FNative) SyncNameOf(this, vclqt::Widget(FNative));
 }
 
 void TControl::Loaded() {
@@ -1132,6 +1177,12 @@ int TWinControl::GetTabOrder() const {
 }
 
 void TWinControl::SetTabOrder(int Value) {
+  // A description gives each child's place in the tab order in the order the children are
+  // written: the places are taken once all siblings exist (FixupTabList).
+  if (ComponentState.Contains(csReading)) {
+    FReadTabOrder = Value;
+    return;
+  }
   if (!FParent) return;
   auto& v = FParent->FTabList;
   auto it = std::find(v.begin(), v.end(), this);
@@ -1268,7 +1319,23 @@ void TWinControl::FontChanged() {
 
 void TWinControl::Loaded() {
   TControl::Loaded();
+  FixupTabList();
   Realign();
+}
+
+void TWinControl::FixupTabList() {
+  // Each child read with a tab order in range moves to that place, lowest place first.
+  size_t n = FTabList.size();
+  std::vector<TWinControl*> places(n, nullptr);
+  for (TWinControl* c : FTabList)
+    if (c->FReadTabOrder >= 0 && static_cast<size_t>(c->FReadTabOrder) < n) places[static_cast<size_t>(c->FReadTabOrder)] = c;
+  for (TWinControl* c : FTabList) c->FReadTabOrder = -1;
+  for (size_t i = 0; i < n; ++i) {
+    TWinControl* c = places[i];
+    if (!c) continue;
+    FTabList.erase(std::find(FTabList.begin(), FTabList.end(), c));
+    FTabList.insert(FTabList.begin() + static_cast<std::ptrdiff_t>(i), c);
+  }
 }
 
 HDC TWinControl::BeginPaintDC(RECT* Dirty) {

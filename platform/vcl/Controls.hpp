@@ -389,6 +389,8 @@ class TControl : public TComponent {
   TStartDragEvent OnStartDrag;
 
   void Loaded() override;
+  // Renames the control; its widget's object name and accessible description follow.
+  void SetName(const AnsiString& NewName) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void SetParentComponent(TComponent* Value) override;
   TComponent* GetParentComponent() const override;
@@ -529,6 +531,8 @@ class TWinControl : public TControl {
   void Loaded() override;
   // Moves anchored children and realigns after the client size changed.
   void ClientResized(int OldClientWidth, int OldClientHeight);
+  // Puts the children read from a description at the tab order places it gave them.
+  void FixupTabList();
   // A dialog key (Enter, Escape, Tab) that the focused control did not take: a child that
   // answers it (a default or cancel button clicks itself) returns true. The base asks the
   // children in turn.
@@ -537,6 +541,8 @@ class TWinControl : public TControl {
   std::vector<TControl*> FControls;
   std::vector<TWinControl*> FTabList;
   bool FTabStop = false;
+  // The tab order a description gave while it was read (-1: none); see FixupTabList.
+  int FReadTabOrder = -1;
   int FAlignLevel = 0;
   bool FAligning = false;
   HWND FHandle = nullptr;

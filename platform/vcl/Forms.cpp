@@ -147,6 +147,9 @@ PUBLISHED(TCustomForm) {
       .Enum("WindowState", &TCustomForm::FWindowState, &TCustomForm::SetWindowState, wsNormal, kWindowStateNames())
       .Enum("FormStyle", &TCustomForm::FFormStyle, &TCustomForm::SetFormStyle, fsNormal, kFormStyleNames())
       .Bool("KeyPreview", &TCustomForm::FKeyPreview, &TCustomForm::SetKeyPreview, false)
+      // Named in a form description, resolved once every component exists; the control
+      // takes the focus when the form is shown.
+      .Component("ActiveControl", &TCustomForm::FActiveControl, &TCustomForm::SetActiveControl)
       .Component("Menu", &TCustomForm::FMenu, &TCustomForm::SetMenu)
       .Int("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::PixelsPerInch)
       .Int("TextHeight", &TCustomForm::TextHeight, &TCustomForm::TextHeight)
@@ -316,7 +319,7 @@ void TCustomForm::SetModalResult(TModalResult Value) {
 }
 
 void TCustomForm::SetActiveControl(TWinControl* Value) {
-  if (Value && !ContainsControl(Value)) throw EInvalidOperation("Invalid control for the active control");
+  if (Value && (Value == this || !ContainsControl(Value))) throw EInvalidOperation("Invalid control for the active control");
   if (FVisible && Active() && Value && Value->CanFocus()) {
     Value->SetFocus();
     return;

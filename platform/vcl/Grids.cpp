@@ -1036,7 +1036,7 @@ static const std::vector<AnsiString>& kOptionNames() {
 }
 
 PUBLISHED(TDrawGrid) {
-  for (const char* name : {"Color", "Font", "ParentColor", "ParentFont", "ShowHint", "TabOrder", "OnClick",
+  for (const char* name : {"Align", "Anchors", "Enabled", "Visible", "Color", "Font", "ParentColor", "ParentFont", "ShowHint", "TabOrder", "OnClick",
                            "OnDblClick", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown",
                            "OnMouseMove", "OnMouseUp"})
     published.Publish(name);

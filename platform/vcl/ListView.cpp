@@ -448,6 +448,10 @@ const std::vector<AnsiString>& kViewStyleNames() {
 
 PUBLISHED(TCustomListView) {
   published.Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, bsSingle, BorderStyleNames())
+      .Publish("Align")
+      .Publish("Anchors")
+      .Publish("Enabled")
+      .Publish("Visible")
       .Bool("Checkboxes", &TCustomListView::GetCheckboxes, &TCustomListView::SetCheckboxes, false)
       .Publish("Color")
       .Collection("Columns", &TCustomListView::Columns)

@@ -3,7 +3,7 @@
 //
 // A chosen item's Click does not run inside the menu's own loop: like the menu command
 // message the desktop posts when a tracked menu closes, it runs from the message loop
-// after Popup has returned.
+// after Popup has returned, and before any later mouse or key input is delivered.
 //
 // Shortcuts of a form's main menu and of the action lists the form owns are answered by
 // one application-wide key filter, before the focused control sees the key: the menu
@@ -16,9 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <unordered_set>
 
 #include "ControlsQt.h"
@@ -65,11 +65,65 @@ std::unordered_set<const TMenuItem*>& LiveItems() {
   return s;
 }
 
+// Chosen items whose click has not run yet, oldest first.
+std::deque<TMenuItem*>& PendingClicks() {
+  static std::deque<TMenuItem*> q;
+  return q;
+}
+
+void RunPendingClicks() {
+  while (!PendingClicks().empty()) {
+    TMenuItem* item = PendingClicks().front();
+    PendingClicks().pop_front();
+    if (LiveItems().count(item) && item->GetEnabled()) item->Click();
+  }
+}
+
+// Installs an application-wide event filter once per application object, as its child: it
+// goes with the application (a program may make a new one after the last is gone).
+template <class Filter>
+void InstallApplicationFilter(const char* Name) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || app->findChild<QObject*>(Name, Qt::FindDirectChildrenOnly)) return;
+  auto* filter = new Filter(app);
+  filter->setObjectName(Name);
+  app->installEventFilter(filter);
+}
+
+// Input that arrives while a chosen item's click is still queued waits for it: the desktop
+// posts the menu command, and posted messages come before later input, so a move of the
+// mouse after the menu closed cannot change what the command acts on.
+class CommandGate : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* ev) override {
+    if (PendingClicks().empty()) return false;
+    switch (ev->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ContextMenu:
+        RunPendingClicks();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+// The chosen item's click runs from the message loop, like the command message the desktop
+// posts when a tracked menu closes, and at the latest before the next input event.
 void PostClick(TMenuItem* item) {
   if (!item) return;
-  QTimer::singleShot(0, qApp, [item] {
-    if (LiveItems().count(item) && item->GetEnabled()) item->Click();
-  });
+  vclqt::EnsureQApplication();
+  InstallApplicationFilter<CommandGate>("KeloCommandGate");
+  PendingClicks().push_back(item);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { RunPendingClicks(); }, Qt::QueuedConnection);
 }
 
 TPopupMenu::TTrackHook& TrackHook() {
@@ -164,6 +218,8 @@ void RebuildBar(QMenuBar* bar, TMainMenu* menu) {
 // The Qt menu bar of a main menu.
 struct TMenuBarBackend {
   static QMenuBar* Bar(TMainMenu* m) { return static_cast<QMenuBar*>(static_cast<QObject*>(m->FBar)); }
+  // Without a cast: a bar being destroyed is no longer a QMenuBar.
+  static bool Holds(TMainMenu* m, const QObject* bar) { return m->FBar == bar; }
   static void Set(TMainMenu* m, QMenuBar* bar, TComponent* form) {
     m->FBar = bar;
     m->FForm = form;
@@ -196,6 +252,12 @@ void AttachMenuBar(TCustomForm* Form, TMainMenu* Menu, QWidget* FormWindow) {
     bar->setProperty("vclMainMenu", QVariant::fromValue(static_cast<void*>(Menu)));
     QObject::connect(bar, &QMenuBar::triggered, [](QAction* a) { PostClick(ItemOf(a)); });
     new BarKeeper(bar, FormWindow);
+    // The bar goes with its window (a form destroyed before its menu): forget it then, so
+    // later changes of the menu's items do not rebuild a deleted bar.
+    // The bar is no QMenuBar any more by then: compare addresses only.
+    QObject::connect(bar, &QObject::destroyed, [Menu, bar] {
+      if (TMenuBarBackend::Holds(Menu, bar)) TMenuBarBackend::Set(Menu, nullptr, nullptr);
+    });
     TMenuBarBackend::Set(Menu, bar, Form);
   }
   RebuildBar(bar, Menu);
@@ -514,11 +576,12 @@ PUBLISHED(TMainMenu) {
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) { InstallMenuShortCutFilter(); }
 
 TMainMenu::~TMainMenu() {
+  TComponent* formOfBar = FForm;
   if (QMenuBar* bar = TMenuBarBackend::Bar(this)) {
     bar->setProperty("vclMainMenu", QVariant());
     delete bar;
   }
-  if (auto* form = dynamic_cast<TCustomForm*>(FForm); form && !form->ComponentState.Contains(csDestroying) &&
+  if (auto* form = dynamic_cast<TCustomForm*>(formOfBar); form && !form->ComponentState.Contains(csDestroying) &&
                                                       form->Menu == this)
     form->SetMenu(nullptr);
 }
@@ -572,8 +635,7 @@ namespace {
 
 class ShortCutFilter : public QObject {
  public:
-  static constexpr const char* kName = "KeloShortCutFilter";
-  explicit ShortCutFilter(QObject* parent) : QObject(parent) { setObjectName(kName); }
+  using QObject::QObject;
   bool eventFilter(QObject* obj, QEvent* ev) override {
     if (ev->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     auto* e = static_cast<QKeyEvent*>(ev);
@@ -608,13 +670,7 @@ class ShortCutFilter : public QObject {
 
 }  // namespace
 
-// One filter per application object, owned by it: it goes with the application (a test
-// program may make a new one after the last is gone).
-void InstallMenuShortCutFilter() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || app->findChild<QObject*>(ShortCutFilter::kName, Qt::FindDirectChildrenOnly)) return;
-  app->installEventFilter(new ShortCutFilter(app));
-}
+void InstallMenuShortCutFilter() { InstallApplicationFilter<ShortCutFilter>("KeloShortCutFilter"); }
 
 void RegisterMenusClasses() {
   RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});

@@ -185,7 +185,7 @@ class TPopupMenu : public TMenu {
   // Shows the menu with its top-left corner at the screen point (X, Y): OnPopup runs
   // first, then the menu is tracked until the user chooses or dismisses it. The chosen
   // item's Click runs from the message loop after Popup has returned, as a menu
-  // command message is delivered.
+  // command message is delivered: before any mouse or key input that comes later.
   virtual void Popup(int X, int Y);
   // The control whose right click opened the menu last (set before OnPopup).
   TComponent* PopupComponent = nullptr;

@@ -19,6 +19,13 @@
 
 void Abort() { throw EAbort("Operation aborted"); }
 
+// A function, not a macro: no build setting can leave the check out.
+void Assert(bool Condition, const AnsiString& Message, const AnsiString& FileName, int LineNumber) {
+  if (Condition) return;
+  const AnsiString what = Message.IsEmpty() ? AnsiString("Assertion failed") : Message;
+  throw EAssertionFailed(what + " (" + FileName + ", line " + AnsiString(LineNumber) + ")");
+}
+
 // ===== Locale settings ====================================================================
 
 namespace {

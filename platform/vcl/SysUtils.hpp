@@ -29,8 +29,16 @@ class EConvertError : public Exception { public: using Exception::Exception; };
 // An index outside a string.
 class ERangeError : public Exception { public: using Exception::Exception; };
 
+// An internal invariant that does not hold.
+class EAssertionFailed : public Exception { public: using Exception::Exception; };
+
 // Throws EAbort ("Operation aborted").
 [[noreturn]] void Abort();
+
+// The class library's assertion: when Condition is false, throws EAssertionFailed with the
+// text "Message (FileName, line LineNumber)" ("Assertion failed" stands in for an empty
+// Message). Unlike assert() it is checked in every build type.
+void Assert(bool Condition, const AnsiString& Message, const AnsiString& FileName, int LineNumber);
 
 // ---- Locale settings ------------------------------------------------------------------
 

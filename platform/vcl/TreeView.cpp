@@ -297,6 +297,10 @@ namespace {
 
 PUBLISHED(TCustomTreeView) {
   published.Enum("BorderStyle", &TCustomTreeView::GetBorderStyle, &TCustomTreeView::SetBorderStyle, bsSingle, BorderStyleNames())
+      .Publish("Align")
+      .Publish("Anchors")
+      .Publish("Enabled")
+      .Publish("Visible")
       .Publish("Color")
       .Publish("Font")
       .Publish("ParentColor")

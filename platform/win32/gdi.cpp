@@ -484,14 +484,30 @@ BOOL blit(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD ro
   };
   if (t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
       t.dy() == std::floor(t.dy())) {
+    // Whole-pixel path, row by row: the source row is looked up once, and a plain copy of
+    // the part that lies inside the source is a block move (32-bit images hold alpha 0xFF).
     const int dx = static_cast<int>(t.dx()), dy = static_cast<int>(t.dy());
     const QRect area = QRect(x + dx, y + dy, w, h) & bounds;
+    if (area.isEmpty()) return TRUE;
+    const int sw = simg ? simg->width() : 0, sh = simg ? simg->height() : 0;
+    const int n = area.width();
     for (int py = area.top(); py <= area.bottom(); ++py) {
-      QRgb* line = dpx.line(py);
-      const int sy = ys + (py - y - dy);
-      for (int px = area.left(); px <= area.right(); ++px) {
-        const uint32_t s = sample(xs + (px - x - dx), sy);
-        line[px] = 0xFF000000u | rop3(code, pat, s, line[px] & 0xFFFFFF);
+      QRgb* line = dpx.line(py) + area.left();
+      const int sy = ys + (py - y - dy) + soy;
+      const QRgb* srow = simg && sy >= 0 && sy < sh ? reinterpret_cast<const QRgb*>(simg->constScanLine(sy)) : nullptr;
+      // Source column of the row's first pixel, and the run [lo, hi) that lies in the source.
+      const int sx0 = xs + (area.left() - x - dx) + sox;
+      const int lo = srow ? std::clamp(-sx0, 0, n) : n;
+      const int hi = srow ? std::clamp(sw - sx0, lo, n) : n;
+      if (code == 0xCC) {
+        fillRow(line, lo, 0xFF000000u);
+        if (hi > lo) std::memcpy(line + lo, srow + sx0 + lo, static_cast<size_t>(hi - lo) * sizeof(QRgb));
+        fillRow(line + hi, n - hi, 0xFF000000u);
+        continue;
+      }
+      for (int i = 0; i < n; ++i) {
+        const uint32_t s = i >= lo && i < hi ? srow[sx0 + i] & 0xFFFFFF : 0;
+        line[i] = 0xFF000000u | rop3(code, pat, s, line[i] & 0xFFFFFF);
       }
     }
     return TRUE;

@@ -173,7 +173,8 @@ HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 // Makes a width x height bitmap in the screen's colour format (32 bits per pixel), black.
 // Always a colour bitmap: the monochrome bitmap Windows makes from a bitmap-less memory DC
-// never arises. Linux: a QImage of Format_RGB32. Sizes below 1 fail (null).
+// never arises. Linux: a QImage of Format_RGB32. A width or height of 0 gives 1, as Windows
+// does; a negative one (or a picture too large to allocate) fails (null).
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // Selects a bitmap, brush, pen or font and returns the previous one of the same kind (null on
 // failure: invalid handle, or a bitmap already selected into another DC).

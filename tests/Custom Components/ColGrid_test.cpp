@@ -1109,6 +1109,20 @@ TEST_F(FileTest, OddButSoundFilesAreTaken) {
   }
 }
 
+TEST_F(FileTest, NamesInTheProgramsCodePageAreFilesWithUtf8Names) {
+  // As the file dialogs give them: "Größe €.col" in Windows-1252.
+  const std::string ansi = TempPath("Gr\xF6\xDF" "e \x80.col");
+  const std::string utf8 = TempPath("Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC.col");
+  TColGrid* g = NewGrid(1, 1);
+  g->GetCell(0, 0)->SetText("caf\xE9");
+  ASSERT_TRUE(g->ExportToFile(ansi.c_str()));
+  EXPECT_TRUE(std::filesystem::exists(utf8));
+  g->GetCell(0, 0)->SetText("");
+  EXPECT_TRUE(g->ImportFromFile(ansi.c_str()));
+  EXPECT_EQ(g->GetCell(0, 0)->GetText(), "caf\xE9");
+  std::filesystem::remove(utf8);
+}
+
 TEST_F(FileTest, FilesThatCannotBeOpenedAreReportedAndTouchNothing) {
   TColGrid* g = NewGrid(2, 2);
   g->GetCell(0, 0)->SetText("keep");

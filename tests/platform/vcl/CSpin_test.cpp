@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "TypInfo.hpp"
 
 namespace {
@@ -131,12 +133,27 @@ TEST(CSpin, LeavingRereadsTheTextAndBringsItIntoRange) {
     EXPECT_EQ(s.Text, k.shown) << k.typed;
     EXPECT_EQ(s.GetValue(), StrToInt(k.shown)) << k.typed;
   }
-  // Read without leaving, a text that is no number counts as the minimum.
-  TCSpinEdit s(nullptr);
-  s.SetMinValue(3);
-  s.SetMaxValue(9);
-  s.SetText("x");
-  EXPECT_EQ(s.GetValue(), 3);
+}
+
+TEST(CSpin, ReadingATextThatIsNoNumberGivesAndShowsTheMinimum) {
+  struct Case {
+    const char* text;
+    int min, max;
+    int value;
+    const char* after;  // the text once read
+  } cases[] = {{"x", 3, 9, 3, "3"},    {"", 3, 9, 3, "3"},       {"1-2", 0, 0, 0, "0"}, {"12", 3, 9, 12, "12"},
+               {" 5", 3, 9, 5, " 5"}, {"-7", -10, 0, -7, "-7"}, {"4x", -2, 0, -2, "-2"}};
+  for (const auto& k : cases) {
+    TCSpinEdit s(nullptr);
+    s.SetMinValue(k.min);
+    s.SetMaxValue(k.max);
+    s.SetText(k.text);
+    int changes = 0;
+    s.OnChange = [&](TObject*) { ++changes; };
+    EXPECT_EQ(s.GetValue(), k.value) << k.text;
+    EXPECT_EQ(s.Text, k.after) << k.text;
+    EXPECT_EQ(changes, std::string(k.text) == k.after ? 0 : 1) << k.text;
+  }
 }
 
 }  // namespace

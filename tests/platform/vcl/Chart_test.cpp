@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "ControlsQt.h"
+#include "FormDesc.hpp"
 #include "gdi_qt.h"
 
 namespace {
@@ -163,6 +168,124 @@ TEST(ChartPaint, LegendShowsEachSeriesInItsColour) {
     }
   EXPECT_GT(red, 10) << "the red mark below the plot";
   EXPECT_EQ(blue, 0);
+}
+
+// Label steps: numbers in 1, 2, 5, 10 ... times the increment, dates and times in whole
+// clock steps not below it; each the smallest that keeps the labels their separation apart.
+TEST(ChartAxis, LabelStepsAreRoundAndKeepTheirLabelsApart) {
+  const double second = 1.0 / 86400;
+  const std::vector<double> clockSteps = {1,   2,   5,    10,   15,   30,   60,    120,   300,   600,
+                                          900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800};
+  struct Case {
+    const char* name;
+    bool dateTime;
+    double increment;
+    double lo, hi;  // the data's range
+    int width, height;
+  };
+  const double t0 = 45000 + 9.0 / 24;  // a morning
+  const Case cases[] = {
+      {"a minute of readings", true, 15 * second, t0, t0 + 60 * second, 769, 265},
+      {"an hour at one a second", true, 15 * second, t0, t0 + 3600 * second, 769, 265},
+      {"60 hours at one a minute", true, 15 * second, t0, t0 + 60 * 3600 * second, 769, 265},
+      {"a narrow chart", true, 15 * second, t0, t0 + 600 * second, 200, 265},
+      {"oxygen 0 to 25", false, 1, 0, 25, 769, 265},
+      {"0 to 100", false, 1, 0, 100, 769, 265},
+      {"0 to 5 in a tall chart", false, 1, 0, 5, 769, 600},
+      {"no increment", false, 0, 0, 0.37, 769, 265},
+  };
+  for (const Case& c : cases) {
+    PlainChart p;
+    p.chart.SetBounds(0, 0, c.width, c.height);
+    TChartAxis* axis = c.dateTime ? p.chart.BottomAxis : p.chart.LeftAxis;
+    axis->SetIncrement(c.increment);
+    axis->SetLabelsSeparation(30);
+    axis->SetDateTimeFormat("h:nn:ss");
+    p.red.XValues->SetDateTime(c.dateTime);
+    if (c.dateTime) {
+      p.red.AddXY(c.lo, 1);
+      p.red.AddXY(c.hi, 2);
+    } else {
+      p.red.AddXY(0, c.lo);
+      p.red.AddXY(1, c.hi);
+    }
+    p.chart.Layout();
+    const double step = axis->CalcIncrement();
+    TBitmap scratch;
+    scratch.Canvas->Font->Assign(axis->LabelsFont);
+    const int size = c.dateTime ? scratch.Canvas->TextWidth("00:00:00") : scratch.Canvas->TextHeight("0");
+    const int room = c.dateTime ? p.chart.ChartRect().Width() : p.chart.ChartRect().Height();
+    auto pixels = [&](double s) { return s / (axis->CalcMaximum() - axis->CalcMinimum()) * (room - 1); };
+    std::vector<double> candidates;
+    if (c.dateTime) {
+      for (double s : clockSteps) candidates.push_back(s * second);
+    } else {
+      double base = c.increment > 0 ? c.increment : 0.01;
+      for (double mag = base; mag < 1e4; mag *= 10)
+        for (double m : {1.0, 2.0, 5.0}) candidates.push_back(mag * m);
+    }
+    auto at = std::find_if(candidates.begin(), candidates.end(), [&](double s) { return std::fabs(s - step) < s * 1e-9; });
+    ASSERT_NE(at, candidates.end()) << c.name << ": " << step;
+    EXPECT_GE(step, c.increment * (1 - 1e-9)) << c.name;
+    EXPECT_GE(pixels(step), size * 1.3 - 1) << c.name << ": labels crowd";
+    if (at != candidates.begin() && *(at - 1) >= c.increment * (1 - 1e-9)) {
+      EXPECT_LT(pixels(*(at - 1)), size * 1.3 + 1) << c.name << ": a smaller step had room";
+    }
+  }
+}
+
+TEST(ChartAxis, GridPenDefaultsAreStoredOnlyWhenChanged) {
+  TChart a(nullptr);
+  a.SetName("Chart1");
+  EXPECT_EQ(a.LeftAxis->Grid->GetColor(), clGray);
+  EXPECT_EQ(a.LeftAxis->Grid->GetStyle(), psDot);
+  a.LeftAxis->Grid->SetColor(clSilver);
+  a.LeftAxis->Grid->SetStyle(psSolid);
+  const std::string text = WriteForm(&a).str();
+  EXPECT_NE(text.find("LeftAxis.Grid.Color = clSilver"), std::string::npos) << text;
+  EXPECT_NE(text.find("LeftAxis.Grid.Style = psSolid"), std::string::npos) << text;
+  EXPECT_EQ(text.find("BottomAxis.Grid"), std::string::npos) << text;
+  TChart b(nullptr);
+  ReadForm(&b, AnsiString(text));
+  EXPECT_EQ(b.LeftAxis->Grid->GetColor(), clSilver);
+  EXPECT_EQ(b.LeftAxis->Grid->GetStyle(), psSolid);
+  EXPECT_EQ(b.BottomAxis->Grid->GetStyle(), psDot);
+}
+
+// A long series has many points to a pixel column: the line still covers every column
+// between its ends, and in each column every row its points reach.
+TEST(ChartPaint, LongSeriesCoverEveryColumnAndRowTheyReach) {
+  PlainChart p;
+  p.chart.LeftAxis->SetMinMax(0, 10);
+  p.chart.RightAxis->SetMinMax(0, 10);
+  p.red.LinePen->SetWidth(1);
+  p.blue.LinePen->SetWidth(1);
+  for (int i = 0; i < 3600; ++i) {
+    p.red.AddXY(i, i % 2 ? 8 : 2);      // a zigzag: 2 to 8 in every column
+    p.blue.AddXY(i, 1 + i * 0.0025);    // a slow ramp from 1 to 10
+  }
+  const QImage img = p.Paint();
+  TChartAxis* x = p.chart.BottomAxis;
+  const int first = x->CalcPosValue(0), last = x->CalcPosValue(3599);
+  const int y2 = p.chart.LeftAxis->CalcPosValue(2), y8 = p.chart.LeftAxis->CalcPosValue(8);
+  int redGaps = 0, blueGaps = 0;
+  for (int col = first; col <= last; ++col) {
+    for (int y = y8; y <= y2; ++y)  // the blue line, drawn later, crosses the red one
+      if (img.pixel(col, y) != qRgb(255, 0, 0) && img.pixel(col, y) != qRgb(0, 0, 255)) {
+        ++redGaps;
+        break;
+      }
+    bool blue = false;
+    for (int y = 0; y < img.height(); ++y) blue |= img.pixel(col, y) == qRgb(0, 0, 255);
+    blueGaps += !blue;
+  }
+  EXPECT_EQ(redGaps, 0);
+  EXPECT_EQ(blueGaps, 0);
+  // Nothing red beyond the zigzag's rows.
+  for (int col = first; col <= last; ++col) {
+    EXPECT_NE(img.pixel(col, y8 - 2), qRgb(255, 0, 0)) << col;
+    EXPECT_NE(img.pixel(col, y2 + 2), qRgb(255, 0, 0)) << col;
+  }
 }
 
 }  // namespace

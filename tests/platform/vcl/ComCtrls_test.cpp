@@ -1,6 +1,6 @@
 // Common controls: list view and tree view events and ordering, their native widgets,
 // custom-drawn cells by pixels, a long bracketed fill, the page control, the progress bar,
-// and a form description holding all of them.
+// a form description holding all of them, and their alignment inside panels and tab sheets.
 #include "ComCtrls.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "CSpin.hpp"
 #include "Chart.hpp"
+#include "ExtCtrls.hpp"
 #include "ControlsQt.h"
 #include "FormDesc.hpp"
 #include "Forms.hpp"
@@ -772,6 +774,111 @@ TEST(ComCtrlsForm, FilledFormPaints) {
     for (int x = f.Chart1->Left; x < f.Chart1->Left + f.Chart1->Width; ++x)
       if (img->pixel(x, y) == qRgb(255, 0, 0)) ++red;
   EXPECT_GT(red, 100);
+}
+
+// ---- Alignment inside panels and tab sheets -------------------------------------------------
+class TLayoutForm : public TForm {
+  CLASS_INFO(TLayoutForm, TForm)
+
+ public:
+  explicit TLayoutForm(TComponent* AOwner) : TForm(AOwner) { InitInheritedComponent(kText); }
+  static const char* const kText;
+};
+PUBLISHED(TLayoutForm) {}
+
+const char* const TLayoutForm::kText = R"(object LayoutForm: TLayoutForm
+  ClientWidth = 400
+  ClientHeight = 300
+  object pLeft: TPanel
+    Align = alLeft
+    Width = 120
+    BevelOuter = bvNone
+    object tvPorts: TTreeView
+      Align = alClient
+    end
+    object seDelay: TCSpinEdit
+      Height = 21
+      Align = alBottom
+      Enabled = False
+    end
+  end
+  object pcPages: TPageControl
+    Left = 120
+    Width = 280
+    Height = 300
+    Align = alClient
+    object tsLog: TTabSheet
+      Caption = 'Log'
+      object pbHidden: TProgressBar
+        Align = alTop
+        Visible = False
+      end
+      object pbLog: TProgressBar
+        Height = 16
+        Align = alBottom
+      end
+      object lvLogs: TListView
+        Align = alClient
+      end
+    end
+    object tsChart: TTabSheet
+      Caption = 'Chart'
+      object chLive: TChart
+        Align = alClient
+      end
+      object seScale: TCSpinEdit
+        Left = 200
+        Top = 4
+        Anchors = [akTop, akRight]
+      end
+    end
+  end
+end
+)";
+
+TEST(Layout, AlignedViewsFillPanelsAndTabSheetsAndFollowResizes) {
+  TLayoutForm f(nullptr);
+  auto* pc = static_cast<TPageControl*>(f.FindComponent("pcPages"));
+  ASSERT_NE(pc, nullptr);
+  struct Case {
+    const char* name;
+    std::function<TRect(int w, int h)> bounds;  // in the parent's client area
+  };
+  // w, h: the form's client size; sw, sh: a sheet's size.
+  auto sw = [pc] { return pc->DisplayRect().Width(); };
+  auto sh = [pc] { return pc->DisplayRect().Height(); };
+  const std::vector<Case> cases = {
+      {"pLeft", [](int, int h) { return TRect(0, 0, 120, h); }},
+      {"tvPorts", [](int, int h) { return TRect(0, 0, 120, h - 21); }},
+      {"seDelay", [](int, int h) { return TRect(0, h - 21, 120, h); }},
+      {"pcPages", [](int w, int h) { return TRect(120, 0, w, h); }},
+      {"tsLog", [pc](int, int) { return pc->DisplayRect(); }},
+      {"lvLogs", [&](int, int) { return TRect(0, 0, sw(), sh() - 16); }},
+      {"pbLog", [&](int, int) { return TRect(0, sh() - 16, sw(), sh()); }},
+      {"chLive", [&](int, int) { return TRect(0, 0, sw(), sh()); }},
+      {"seScale", [](int w, int) { return TRect(200 + w - 400, 4, 247 + w - 400, 4 + 21); }},
+  };
+  for (auto [w, h] : {std::pair{400, 300}, std::pair{520, 410}}) {
+    f.SetClientWidth(w);
+    f.SetClientHeight(h);
+    for (const Case& c : cases) {
+      auto* ctl = static_cast<TControl*>(f.FindComponent(c.name));
+      ASSERT_NE(ctl, nullptr) << c.name;
+      EXPECT_EQ(ctl->BoundsRect(), c.bounds(w, h)) << c.name << " at " << w << " x " << h;
+    }
+  }
+  auto* seDelay = static_cast<TControl*>(f.FindComponent("seDelay"));
+  EXPECT_FALSE(seDelay->Enabled);
+  EXPECT_FALSE(vclqt::WidgetOf(seDelay)->isEnabled());
+  EXPECT_FALSE(static_cast<TControl*>(f.FindComponent("pbHidden"))->Visible);
+
+  // Written back as read; declared defaults stay out.
+  std::string text = WriteForm(&f).str();
+  for (const char* s : {"Align = alClient", "Align = alBottom", "Enabled = False", "Visible = False",
+                        "Anchors = [akTop, akRight]"})
+    EXPECT_NE(text.find(s), std::string::npos) << s;
+  for (const char* s : {"Visible = True", "Enabled = True", "Align = alNone", "Anchors = [akLeft, akTop]"})
+    EXPECT_EQ(text.find(s), std::string::npos) << s;
 }
 
 }  // namespace

@@ -1,21 +1,27 @@
 // Control base classes: form descriptions build parented children, bounds go through
 // SetBounds, alignment and anchors lay children out, painting reaches Paint / WndProc with a
 // GDI canvas whose pixels read back, mouse and key messages reach the handlers (keys by
-// reference), focus moves with DoExit before DoEnter.
+// reference; moves without a button too), focus moves with DoExit before DoEnter, tab orders
+// of a description, widgets carry the names that assistive technology reads.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QKeyEvent>
+#include <QTest>
+#include <QWindow>
 #include <string>
 #include <vector>
 
 #include "Controls.hpp"
 #include "ControlsQt.h"
+#include "EditCtrls.hpp"
 #include "FormDesc.hpp"
 #include "ExtCtrls.hpp"
 #include "Forms.hpp"
 #include "Graphics.hpp"
+#include "StdCtrls.hpp"
 #include "TypInfo.hpp"
 
 namespace {
@@ -544,6 +550,133 @@ TEST_F(ControlsTest, ParentColourAndFontAreNotStored) {
   panel->SetParentColor(true);
   EXPECT_FALSE(written("Font."));
   EXPECT_FALSE(written(" Color ="));
+}
+
+// What a screen reader or an outside test tool reads from a widget (through AT-SPI).
+std::string AccessibleText(TControl* c, QAccessible::Text t) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(c));
+  return a ? a->text(t).toStdString() : "<none>";
+}
+
+TEST_F(ControlsTest, WidgetsCarryTheComponentNameAndPaintedControlsTheirCaption) {
+  const char* text = R"(object BoxForm: TBoxForm
+  ClientWidth = 300
+  ClientHeight = 200
+  object Outer: TBox
+    Width = 40
+    Height = 20
+    Caption = 'Start'
+  end
+  object pLive: TPanel
+    Top = 30
+    Caption = 'Live Readings'
+  end
+  object bOk: TButton
+    Top = 80
+    Caption = 'OK'
+  end
+  object eName: TEdit
+    Top = 120
+    Text = 'abc'
+  end
+end
+)";
+  TBoxForm form(nullptr, text);
+  auto* bar = new TBar(&form);  // made in code, its widget before its name
+  bar->SetParent(&form);
+  form.Show();
+  bar->SetName("barLevel");
+  bar->SetCaption("Level");
+  struct Case {
+    const char* name;
+    const char* accessibleName;  // painted controls: their caption; others: what Qt gives
+  };
+  const Case cases[] = {
+      {"Outer", "Start"}, {"pLive", "Live Readings"}, {"barLevel", "Level"}, {"bOk", "OK"}, {"eName", ""}};
+  for (const Case& c : cases) {
+    auto* ctl = static_cast<TControl*>(form.FindComponent(c.name));
+    ASSERT_NE(ctl, nullptr) << c.name;
+    EXPECT_EQ(vclqt::WidgetOf(ctl)->objectName().toStdString(), c.name);
+    EXPECT_EQ(AccessibleText(ctl, QAccessible::Description), c.name);
+    EXPECT_EQ(AccessibleText(ctl, QAccessible::Name), c.accessibleName) << c.name;
+  }
+  EXPECT_EQ(AccessibleText(&form, QAccessible::Description), "BoxForm");
+
+  // Renaming and a new caption follow.
+  for (const Case& c : cases) {
+    auto* ctl = static_cast<TControl*>(form.FindComponent(c.name));
+    ctl->SetName(AnsiString(c.name) + "2");
+    EXPECT_EQ(vclqt::WidgetOf(ctl)->objectName().toStdString(), std::string(c.name) + "2");
+    EXPECT_EQ(AccessibleText(ctl, QAccessible::Description), std::string(c.name) + "2");
+  }
+  form.Outer->SetCaption("Stop");
+  EXPECT_EQ(AccessibleText(form.Outer, QAccessible::Name), "Stop");
+  form.Hide();
+}
+
+}  // namespace
+
+namespace {
+
+// Moves of the mouse with no button held reach a control through the desktop's input path
+// (Qt drops them for widgets that do not track the mouse), so a control can show what lies
+// under the pointer by its cursor.
+TEST_F(ControlsTest, MouseMovesWithoutAButtonReachTheControl) {
+  TBoxForm form(nullptr, kForm);
+  form.Show();
+  QApplication::processEvents();
+  TBox* b = form.Second;
+  std::vector<std::string> moves;
+  b->OnMouseMove = [&](TObject*, TShiftState s, int x, int y) {
+    moves.push_back(std::to_string(x) + "," + std::to_string(y) + (s.Contains(ssLeft) ? " left" : ""));
+    b->SetCursor(x < 20 ? crSizeWE : crSizeAll);
+  };
+  QWidget* w = vclqt::WidgetOf(b);
+  QWindow* window = w->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint origin = w->mapTo(w->window(), QPoint(0, 0));
+  QTest::mouseMove(window, origin + QPoint(5, 6));
+  EXPECT_EQ(moves, std::vector<std::string>{"5,6"});
+  EXPECT_EQ(w->cursor().shape(), Qt::SizeHorCursor);
+  QTest::mouseMove(window, origin + QPoint(30, 7));
+  EXPECT_EQ(moves, (std::vector<std::string>{"5,6", "30,7"}));
+  EXPECT_EQ(w->cursor().shape(), Qt::SizeAllCursor);
+  form.Hide();
+}
+
+// The children of a description take the tab order places it gives them, whatever order
+// they are written in.
+TEST_F(ControlsTest, TabOrdersOfADescriptionApplyOnceAllSiblingsExist) {
+  const char* text = R"(object BoxForm: TBoxForm
+  ClientWidth = 200
+  ClientHeight = 120
+  object Second: TBox
+    TabOrder = 2
+  end
+  object Outer: TBox
+    TabOrder = 1
+    object Inner: TBox
+      TabOrder = 0
+    end
+  end
+  object Third: TBox
+    TabOrder = 0
+  end
+end
+)";
+  TBoxForm form(nullptr, text);
+  auto* third = dynamic_cast<TWinControl*>(form.FindComponent("Third"));
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetTabOrder(), 0);
+  EXPECT_EQ(form.Outer->GetTabOrder(), 1);
+  EXPECT_EQ(form.Second->GetTabOrder(), 2);
+  EXPECT_EQ(form.Inner->GetTabOrder(), 0);
+  std::vector<TWinControl*> order = form.GetTabOrderList();
+  EXPECT_EQ(order, (std::vector<TWinControl*>{third, form.Outer, form.Inner, form.Second}));
+  // Set at run time, a tab order takes effect at once.
+  form.Second->SetTabOrder(0);
+  EXPECT_EQ(form.Second->GetTabOrder(), 0);
+  EXPECT_EQ(third->GetTabOrder(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Forms and the application: activation order around modal dialogs, ShowModal with a
 // scripted user, default and cancel keys, closing, message boxes through the scripted hook,
-// the exception box, message processing.
+// the exception box, message processing, the active control named in a form description.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ControlsQt.h"
+#include "FormDesc.hpp"
 #include "Forms.hpp"
 #include "TypInfo.hpp"
 #include "scripted.h"
@@ -264,6 +265,53 @@ TEST_F(Fixture, PositionCentresOnTheOwnerForm) {
   EXPECT_EQ(dlg->Left, 100 + (400 - dlg->Width) / 2);
   EXPECT_EQ(dlg->Top, 50 + (300 - dlg->Height) / 2);
   EXPECT_EQ(dlg->ClientWidth(), 192);
+}
+
+// A form of three focusable buttons whose description names its active control.
+class TFocusForm : public TForm {
+  CLASS_INFO(TFocusForm, TForm)
+
+ public:
+  TFocusForm(TComponent* AOwner, const std::string& activeControl) : TForm(AOwner) {
+    RegisterClass(TKeyButton::StaticClass());
+    std::string line = activeControl.empty() ? "" : "  ActiveControl = " + activeControl + "\n";
+    text_ = "object FocusForm: TFocusForm\n  ClientWidth = 200\n  ClientHeight = 100\n" + line;
+    for (const char* n : {"b1", "b2", "b3"})
+      text_ += std::string("  object ") + n + ": TKeyButton\n    Width = 40\n    Height = 20\n  end\n";
+    text_ += "end\n";
+    InitInheritedComponent(text_.c_str());
+  }
+
+ private:
+  std::string text_;
+};
+PUBLISHED(TFocusForm) {}
+
+TEST_F(Fixture, ActiveControlFromTheDescriptionTakesTheFocusWhenShown) {
+  struct Case {
+    std::string named;    // ActiveControl in the description ("": none)
+    std::string focused;  // control focused once shown
+  };
+  for (const Case& c : {Case{"b2", "b2"}, Case{"B3", "b3"}, Case{"", "b1"}}) {
+    TFocusForm f(nullptr, c.named);
+    EXPECT_EQ(f.ActiveControl ? f.ActiveControl->Name.str() : "", c.named.empty() ? "" : c.focused) << c.named;
+    f.Show();
+    ASSERT_NE(f.FocusedControl(), nullptr) << c.named;
+    EXPECT_EQ(f.FocusedControl()->Name.str(), c.focused) << c.named;
+    std::string text = WriteForm(&f).str();
+    EXPECT_NE(text.find("ActiveControl = " + c.focused), std::string::npos) << text;
+    f.Hide();
+  }
+  // A name that is no control of the form is a reading error.
+  for (const char* bad : {"Nobody", "FocusForm"}) {
+    try {
+      TFocusForm f(nullptr, bad);
+      ADD_FAILURE() << bad << " was taken";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message.str().rfind("Line 4: ", 0), 0u) << e.Message.str();
+    }
+  }
+  EXPECT_TRUE(failures.empty());
 }
 
 TEST(FormsDefaults, TitleIsTheProgramNameInLowerCaseAfterItsFirstLetter) {

@@ -1,11 +1,16 @@
 // Menus: shortcut texts, item trees from a form description, radio groups, pop-up menus
-// (the chosen item's click comes from the message loop after Popup returns), a control's
-// right click, and a form's menu bar and its shortcuts.
+// (the chosen item's click comes from the message loop after Popup returns, before later
+// input), a control's right click (its menu or its parent's, on the release), and a form's
+// menu bar and its shortcuts.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QTest>
+#include <QWindow>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,28 +204,160 @@ TEST(Menu, PopupRunsTheChosenItemAfterReturning) {
   TPopupMenu::SetTrackHook(nullptr);
 }
 
-TEST(Menu, RightClickOnAControlPopsItsMenu) {
-  TMenuForm f(nullptr);
-  ReadForm(&f, kMenuForm);
-  f.SetBounds(100, 100, 300, 200);
-  auto* target = new TCustomControl(&f);
-  target->SetParent(&f);
-  target->SetBounds(10, 20, 100, 50);
+// A control that records its mouse handlers and, when it has one, pops up a menu of its own
+// on a right press (as a control with menus for what lies under the pointer does).
+class TMouseBox : public TCustomControl {
+  CLASS_INFO(TMouseBox, TCustomControl)
+
+ public:
+  explicit TMouseBox(TComponent* AOwner) : TCustomControl(AOwner) {}
+  TPopupMenu* OwnMenu = nullptr;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+    gLog.push_back(Name.str() + " down");
+    if (Button == mbRight && OwnMenu) {
+      TPoint p = ClientToScreen(TPoint(X, Y));
+      OwnMenu->Popup(p.x, p.y);
+    }
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+  }
+  void MouseMove(TShiftState Shift, int X, int Y) override {
+    gLog.push_back(Name.str() + " move");
+    TCustomControl::MouseMove(Shift, X, Y);
+  }
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+    gLog.push_back(Name.str() + " up");
+    TCustomControl::MouseUp(Button, Shift, X, Y);
+  }
+};
+PUBLISHED(TMouseBox) {}
+
+// A shown form with a pop-up menu of its own and two boxes on it: "target" (10, 20) and
+// "inner" (5, 5) inside it. The user's pointer goes through the desktop's input path.
+struct MouseFixture : ::testing::Test {
+  TMenuForm f{nullptr};
+  TMouseBox* target = nullptr;
+  TMouseBox* inner = nullptr;
+  std::vector<std::string> popups;  // "menu at x,y from component"
+
+  void SetUp() override {
+    ReadForm(&f, kMenuForm);
+    f.SetBounds(100, 100, 300, 200);
+    target = new TMouseBox(&f);
+    target->SetName("target");
+    target->SetParent(&f);
+    target->SetBounds(10, 20, 100, 50);
+    inner = new TMouseBox(&f);
+    inner->SetName("inner");
+    inner->SetParent(target);
+    inner->SetBounds(5, 5, 30, 20);
+    f.Show();
+    QApplication::processEvents();
+    TPopupMenu::SetTrackHook([this](TPopupMenu* m, int x, int y) -> TMenuItem* {
+      // Where it opened, in the client pixels of the control that popped it up (a menu
+      // popped up by a control's own code has none: the target's).
+      auto* from = static_cast<TControl*>(m->PopupComponent);
+      TPoint local = (from ? from : target)->ScreenToClient(TPoint(x, y));
+      popups.push_back(m->Name.str() + " at " + std::to_string(local.x) + "," + std::to_string(local.y) + " from " +
+                       (from ? from->Name.str() : "code"));
+      gLog.push_back(m->Name.str() + " shown");
+      return nullptr;
+    });
+    gLog.clear();
+  }
+  void TearDown() override {
+    TPopupMenu::SetTrackHook(nullptr);
+    f.Hide();
+  }
+  QWindow* Window() { return vclqt::WidgetOf(&f)->windowHandle(); }
+  // The log without the moves of the pointer on its way to a press.
+  std::vector<std::string> Presses() const {
+    std::vector<std::string> out;
+    for (const std::string& e : gLog)
+      if (e.find(" move") == std::string::npos) out.push_back(e);
+    return out;
+  }
+  // A point of a control's client area in the form window's coordinates.
+  QPoint At(TControl* c, int x, int y) {
+    QWidget* w = vclqt::WidgetOf(c);
+    return w->mapTo(w->window(), QPoint(x, y));
+  }
+};
+
+TEST_F(MouseFixture, RightReleaseOverAControlPopsItsMenuThenTheControlSeesTheRelease) {
   target->SetPopupMenu(f.muLogs);
-  f.Show();
-  TPoint at;
-  TComponent* from = nullptr;
-  TPopupMenu::SetTrackHook([&](TPopupMenu* m, int x, int y) -> TMenuItem* {
-    at = TPoint(x, y);
-    from = m->PopupComponent;
-    return nullptr;
-  });
-  QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 6), QPoint(5, 6));
-  QApplication::sendEvent(vclqt::Widget(target->NativeWidget()), &ev);
-  EXPECT_EQ(from, target);
-  EXPECT_EQ(at, target->ClientToScreen(TPoint(5, 6)));
-  TPopupMenu::SetTrackHook(nullptr);
-  f.Hide();
+  // The press alone opens nothing, though the desktop asks for a context menu on it.
+  QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, At(target, 40, 30));
+  EXPECT_TRUE(popups.empty());
+  QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, At(target, 41, 31));
+  EXPECT_EQ(popups, std::vector<std::string>{"muLogs at 41,31 from target"});
+  EXPECT_EQ(Presses(), (std::vector<std::string>{"target down", "popup", "muLogs shown", "target up"}));
+  // The menu key opens it at the control's top-left corner.
+  popups.clear();
+  QWidget* w = vclqt::WidgetOf(target);
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(3, 3), w->mapToGlobal(QPoint(3, 3)));
+  QApplication::sendEvent(w, &key);
+  EXPECT_EQ(popups, std::vector<std::string>{"muLogs at 0,0 from target"});
+}
+
+TEST_F(MouseFixture, AControlWithoutAMenuPassesTheRightReleaseToItsParent) {
+  // inner has none, target has none: the form's menu, at the same place on the form.
+  f.SetPopupMenu(f.muLogs);
+  QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, At(inner, 3, 4));
+  EXPECT_TRUE(popups.empty());
+  QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, At(inner, 3, 4));
+  EXPECT_EQ(popups, std::vector<std::string>{"muLogs at 18,29 from MenuForm"});
+}
+
+TEST_F(MouseFixture, ARightPressThatOpensTheControlsOwnMenuOpensNoOtherMenu) {
+  auto* own = new TPopupMenu(&f);
+  own->SetName("own");
+  own->Items->Add(new TMenuItem(own));
+  target->OwnMenu = own;
+  f.SetPopupMenu(f.muLogs);
+  // The own menu takes the release while it is up (the real menu does); the desktop's
+  // request for a context menu after the press reaches neither the target nor the form.
+  QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, At(target, 60, 30));
+  EXPECT_EQ(popups, std::vector<std::string>{"own at 60,30 from code"});
+  EXPECT_EQ(Presses(), (std::vector<std::string>{"target down", "own shown"}));
+  Application->ProcessMessages();
+  EXPECT_EQ(popups.size(), 1u);
+  target->OwnMenu = nullptr;
+}
+
+TEST_F(MouseFixture, AChosenCommandRunsBeforeTheNextMouseInput) {
+  auto* own = new TPopupMenu(&f);
+  own->SetName("own");
+  auto* remove = new TMenuItem(own);
+  remove->SetName("remove");
+  remove->OnClick = [](TObject*) { gLog.push_back("command"); };
+  own->Items->Add(remove);
+  target->OwnMenu = own;
+  TPopupMenu::SetTrackHook([&](TPopupMenu*, int, int) { return remove; });
+  // Popup returns first: the control finishes its press, then the command runs.
+  QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, At(target, 60, 30));
+  QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, At(target, 60, 30));
+  Application->ProcessMessages();
+  EXPECT_EQ(Presses(), (std::vector<std::string>{"target down", "command", "target up"}));
+  // Input that the desktop hands over before the loop came round to the command waits for
+  // it: a move of the pointer, a key.
+  target->OwnMenu = nullptr;
+  using Input = std::function<void()>;
+  const std::pair<const char*, Input> inputs[] = {
+      {"target move", [&] { QTest::mouseMove(Window(), At(target, 70, 35)); }},
+      {"target key", [&] {
+         target->OnKeyDown = [](TObject*, WORD&, TShiftState) { gLog.push_back("target key"); };
+         target->SetFocus();
+         QKeyEvent k(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
+         QApplication::sendEvent(vclqt::WidgetOf(target), &k);
+       }},
+  };
+  for (const auto& [what, input] : inputs) {
+    gLog.clear();
+    own->Popup(0, 0);
+    input();
+    Application->ProcessMessages();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"command", what})) << what;
+  }
 }
 
 TEST(Menu, MenuBarOfAFormAndItsShortcuts) {
@@ -280,6 +417,18 @@ TEST(Menu, FormDescriptionMenuShowsTheBarAndKeepsTheDesignedClientSize) {
   EXPECT_EQ(f.Height, height);
   EXPECT_GT(f.ClientHeight(), 200);
   f.Hide();
+}
+
+TEST(Menu, AFormShownWithItsBarCanBeDestroyed) {
+  // The window (and its bar) goes before the menu's items: removing the items must not
+  // rebuild the deleted bar.
+  std::string text = kMenuForm;
+  text.replace(text.find("  ClientHeight = 200\n"), 20, "  ClientHeight = 200\n  Menu = menus\n");
+  auto* f = new TMenuForm(nullptr);
+  ReadForm(f, text.c_str());
+  f->Show();
+  ASSERT_NE(vclmenus::MenuBarWidget(f->menus), nullptr);
+  delete f;
 }
 
 }  // namespace

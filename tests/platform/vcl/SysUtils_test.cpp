@@ -203,6 +203,23 @@ TEST_F(SysUtilsTest, ExceptionFamily) {
   }
 }
 
+// The assertion holds in every build type and names its message, file and line.
+TEST_F(SysUtilsTest, AssertionNamesMessageFileAndLine) {
+  EXPECT_NO_THROW(Assert(true, "never", "Unit", 1));
+  try {
+    Assert(false, "iTaskNo>=0 && iTaskNo<=1", "Custom Components\\DXAlpha", 42);
+    ADD_FAILURE() << "no exception";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(S(e.Message), "iTaskNo>=0 && iTaskNo<=1 (Custom Components\\DXAlpha, line 42)");
+  }
+  try {
+    Assert(false, "", "Unit", 7);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(S(e.Message), "Assertion failed (Unit, line 7)");
+  }
+}
+
 // ---- TDateTime ----
 
 TEST_F(SysUtilsTest, EncodeDecodeRoundTrips) {

@@ -337,6 +337,46 @@ TEST_F(GdiBlit, BlackSelfCopyAndOverlap) {
   for (int x = 1; x < 9; ++x) EXPECT_EQ(Px(x, 0), RGB(x - 1, 0, 0)) << x;
 }
 
+// Source pixels outside the source surface read as black, on every side, for a plain copy
+// and for operations that combine; a block cut by the destination's edge stays aligned.
+TEST_F(GdiBlit, SourceOutsideItsSurfaceReadsBlack) {
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) SetPixel(src, x, y, RGB(x * 10, y * 10, 200));
+  struct Case {
+    const char* name;
+    DWORD rop;
+    COLORREF dest;
+    COLORREF (*expect)(COLORREF source, COLORREF dest);
+  } cases[] = {
+      {"SRCCOPY", SRCCOPY, kWhite, [](COLORREF s, COLORREF) { return s; }},
+      {"SRCINVERT", SRCINVERT, kYellow, [](COLORREF s, COLORREF d) { return s ^ d; }},
+      {"MERGECOPY", MERGECOPY, kWhite, [](COLORREF s, COLORREF) { return s & kBlue; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear(c.dest);
+    HBRUSH brush = CreateSolidBrush(kBlue);
+    HGDIOBJ old = SelectObject(dc, brush);
+    // Source block (-3, -2) to (19, 18): 3 columns left, 3 right, 2 rows above, 2 below.
+    ASSERT_TRUE(BitBlt(dc, 10, 10, 22, 20, src, -3, -2, c.rop));
+    // The same block cut by the destination's right and bottom edges.
+    ASSERT_TRUE(BitBlt(dc, 50, 40, 22, 20, src, -3, -2, c.rop));
+    SelectObject(dc, old);
+    DeleteObject(brush);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 22; ++x) {
+        const int sx = x - 3, sy = y - 2;
+        const COLORREF source = sx >= 0 && sx < 16 && sy >= 0 && sy < 16 ? RGB(sx * 10, sy * 10, 200) : kBlack;
+        ASSERT_EQ(Px(10 + x, 10 + y), c.expect(source, c.dest)) << x << "," << y;
+        if (50 + x < 64 && 40 + y < 48) {
+          ASSERT_EQ(Px(50 + x, 40 + y), c.expect(source, c.dest)) << x << "," << y;
+        }
+      }
+    EXPECT_EQ(Px(9, 10), c.dest);
+    EXPECT_EQ(Px(32, 29), c.dest);
+  }
+}
+
 TEST_F(GdiBlit, CopyUnderQuarterTurn) {
   // A 6 x 2 block turned about (20, 20) lands as a 2 x 6 block.
   Paint(src, kRed);

@@ -1,0 +1,29 @@
+// Files: opening the program's own files (exports, logs, backups, cell files) by the
+// Windows-1252 names that the file dialogs give.
+#pragma once
+#include <cstdio>
+#include <memory>
+
+namespace win32 {
+
+// How a file is opened. Every mode is binary: the bytes written are the bytes stored, so a
+// caller writes its own line ends (CR LF or LF).
+enum class FileMode {
+  Read,    // an existing file, from its start
+  Write,   // created when missing, emptied when present
+  Append,  // created when missing; every write goes to the end
+};
+
+// Opens the file named by ansiName (Windows-1252, as GetOpenFileNameA / GetSaveFileNameA
+// return it; a relative name from the current folder). Null when the name is null or
+// empty or the file cannot be opened (errno tells why).
+std::FILE* OpenAnsiFile(const char* ansiName, FileMode mode);
+
+// Closes a file opened by OpenAnsiFile at the end of its owner's scope. A writer that must
+// know whether its data reached the disk releases it and checks fclose itself.
+struct FileCloser {
+  void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace win32

@@ -1,0 +1,32 @@
+// Playing the user on shown windows: widgets are found by the names of the components
+// they show (a form's window carries the form's name), and clicked or typed at through
+// Qt's input handling, as the desktop would deliver a click or a key.
+#pragma once
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <string>
+
+namespace user_input {
+
+// The widget named control on the top-level window named form (null when not shown).
+inline QWidget* FindWidget(const std::string& form, const std::string& control) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->objectName().toStdString() != form) continue;
+    if (control == form) return top;
+    if (auto* w = top->findChild<QWidget*>(QString::fromStdString(control))) return w;
+  }
+  return nullptr;
+}
+
+// A left click in the middle of the widget.
+inline void Click(QWidget* w) {
+  if (w) QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// A key pressed and released on the widget.
+inline void Type(QWidget* w, Qt::Key key) {
+  if (w) QTest::keyClick(w, key);
+}
+
+}  // namespace user_input
