@@ -495,8 +495,9 @@ int main(int argc, char** argv) {
     }
     // Painted as the main window shows; then the program ends as it does when the window
     // closes, with nothing left held.
-    form->OnShow = [&](TObject*) {
-      written = SaveShot(pictured, argv[2]);
+    const char* file = argv[2];
+    form->OnShow = [&written, pictured, file](TObject*) {
+      written = SaveShot(pictured, file);
       Application->Terminate();
     };
   } else {
