@@ -1,14 +1,19 @@
 // The classic look for what Qt draws on the controls' behalf, so that a window does not mix it
 // with what the platform paints itself (panels, tabs, status bars, spin buttons, grid cells):
-// the sunken two-pixel client edge of edits, memos, list and tree views and grids, and the
-// classic scroll bar (raised arrow buttons and thumb, a dithered track), all in the colours of
-// the classic scheme the system colours come from. Everything else keeps the base style.
+// the sunken two-pixel client edge of edits, memos, list and tree views and grids, the classic
+// scroll bar (raised arrow buttons and thumb, a dithered track) and the classic buttons, check
+// boxes, radio buttons and combo boxes, all in the colours of the classic scheme the system
+// colours come from. The rest (menus, tool tips) keeps the base style in those colours.
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <qdrawutil.h>
@@ -45,12 +50,25 @@ bool ClientEdge(const QWidget* w) {
   return f && f->frameShape() == QFrame::StyledPanel && f->frameShadow() == QFrame::Sunken;
 }
 
+// Widgets drawn wholly by the classic style: the standard controls (buttons, check boxes,
+// radio buttons, combo boxes, edits, spin boxes) and scroll bars.
+bool ClassicWidget(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+         qobject_cast<const QScrollBar*>(w);
+}
+
 class ClassicStyle : public QProxyStyle {
  public:
   ClassicStyle() : QProxyStyle(QStyleFactory::create("Fusion")), classic_(QStyleFactory::create("Windows")) {
     setObjectName("KeloClassic");
     classic_->setParent(this);
   }
+
+  // The classic scheme's shades for everything, as the system colours have them.
+  QPalette standardPalette() const override { return Classic(QProxyStyle::standardPalette()); }
+  void polish(QPalette& pal) override { pal = Classic(pal); }
+  using QProxyStyle::polish;
 
   void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
     if ((pe == PE_PanelLineEdit || pe == PE_FrameLineEdit || pe == PE_Frame) && ClientEdge(w)) {
@@ -59,70 +77,52 @@ class ClassicStyle : public QProxyStyle {
       if (!frame || frame->lineWidth > 0) qDrawWinPanel(p, opt->rect, Classic(opt->palette), true);
       return;
     }
+    if (ClassicWidget(w)) return classic_->drawPrimitive(pe, opt, p, w);
     QProxyStyle::drawPrimitive(pe, opt, p, w);
+  }
+
+  void drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+    if (ClassicWidget(w)) return classic_->drawControl(ce, opt, p, w);
+    QProxyStyle::drawControl(ce, opt, p, w);
   }
 
   void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
                           const QWidget* w) const override {
-    if (cc == CC_ScrollBar) {
-      if (auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(opt)) {
-        QStyleOptionSlider classic = *bar;
-        classic.palette = Classic(bar->palette);
-        classic_->drawComplexControl(cc, &classic, p, w);
-        return;
-      }
-    }
+    if (ClassicWidget(w) || cc == CC_ScrollBar) return classic_->drawComplexControl(cc, opt, p, w);
     QProxyStyle::drawComplexControl(cc, opt, p, w);
-  }
-
-  void drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
-    if (ce >= CE_ScrollBarAddLine && ce <= CE_ScrollBarSlider) {
-      classic_->drawControl(ce, opt, p, w);
-      return;
-    }
-    QProxyStyle::drawControl(ce, opt, p, w);
   }
 
   QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
                        const QWidget* w) const override {
-    if (cc == CC_ScrollBar) return classic_->subControlRect(cc, opt, sc, w);
+    if (ClassicWidget(w) || cc == CC_ScrollBar) return classic_->subControlRect(cc, opt, sc, w);
     return QProxyStyle::subControlRect(cc, opt, sc, w);
   }
 
   SubControl hitTestComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, const QPoint& pt,
                                    const QWidget* w) const override {
-    if (cc == CC_ScrollBar) return classic_->hitTestComplexControl(cc, opt, pt, w);
+    if (ClassicWidget(w) || cc == CC_ScrollBar) return classic_->hitTestComplexControl(cc, opt, pt, w);
     return QProxyStyle::hitTestComplexControl(cc, opt, pt, w);
   }
 
   QRect subElementRect(SubElement se, const QStyleOption* opt, const QWidget* w) const override {
-    if (se == SE_LineEditContents || se == SE_FrameContents) {
-      if (ClientEdge(w)) return classic_->subElementRect(se, opt, w);
-    }
+    if (ClassicWidget(w) || (se == SE_FrameContents && ClientEdge(w))) return classic_->subElementRect(se, opt, w);
     return QProxyStyle::subElementRect(se, opt, w);
   }
 
   int pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget* w) const override {
-    switch (m) {
-      case PM_DefaultFrameWidth:
-        if (ClientEdge(w)) return 2;
-        break;
-      case PM_ScrollBarExtent:
-      case PM_ScrollBarSliderMin:
-        return classic_->pixelMetric(m, opt, w);
-      default:
-        break;
-    }
+    if (m == PM_DefaultFrameWidth && ClientEdge(w)) return 2;
+    if (ClassicWidget(w) || m == PM_ScrollBarExtent || m == PM_ScrollBarSliderMin) return classic_->pixelMetric(m, opt, w);
     return QProxyStyle::pixelMetric(m, opt, w);
   }
 
   QSize sizeFromContents(ContentsType ct, const QStyleOption* opt, const QSize& size,
                          const QWidget* w) const override {
-    if (ct == CT_ScrollBar) return classic_->sizeFromContents(ct, opt, size, w);
+    if (ClassicWidget(w)) return classic_->sizeFromContents(ct, opt, size, w);
     return QProxyStyle::sizeFromContents(ct, opt, size, w);
   }
 
   int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const override {
+    if (ClassicWidget(w)) return classic_->styleHint(hint, opt, w, ret);
     switch (hint) {
       case SH_ScrollBar_MiddleClickAbsolutePosition:
       case SH_ScrollBar_LeftClickAbsolutePosition:

@@ -1,6 +1,6 @@
 // The classic look of what Qt draws for the controls, read back by pixels: the sunken
 // two-pixel client edge of edits, memos, spin edits, list views and grids, and the classic
-// scroll bar (raised arrow buttons, dithered track).
+// scroll bar (raised arrow buttons, dithered track) and the classic raised push button.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include "Forms.hpp"
 #include "Graphics.hpp"
 #include "Grids.hpp"
+#include "StdCtrls.hpp"
 
 namespace {
 
@@ -85,6 +86,26 @@ TEST(ClassicStyle, ScrollBarsHaveRaisedButtonsAndADitheredTrack) {
   const COLORREF a = Px(&bmp, x, y), b = Px(&bmp, x + 1, y), below = Px(&bmp, x, y + 1);
   EXPECT_TRUE((a == Sys(clBtnHighlight) && b == Sys(clBtnFace)) || (a == Sys(clBtnFace) && b == Sys(clBtnHighlight)));
   EXPECT_EQ(below, b);
+}
+
+// A push button: the raised edge (highlight, then 3D light above and left; dark shadow, then
+// shadow below and right) around the button face.
+TEST(ClassicStyle, PushButtonsHaveTheRaisedEdge) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->SetBounds(10, 10, 75, 25);
+  TBitmap bmp;
+  PaintControlToBitmap(button, &bmp);
+  const int w = 75, h = 25;
+  EXPECT_EQ(Px(&bmp, 20, 0), Sys(clBtnHighlight));
+  EXPECT_EQ(Px(&bmp, 0, 12), Sys(clBtnHighlight));
+  EXPECT_EQ(Px(&bmp, 20, h - 1), Sys(cl3DDkShadow));
+  EXPECT_EQ(Px(&bmp, w - 1, 12), Sys(cl3DDkShadow));
+  EXPECT_EQ(Px(&bmp, 20, h - 2), Sys(clBtnShadow));
+  EXPECT_EQ(Px(&bmp, w - 2, 12), Sys(clBtnShadow));
+  EXPECT_EQ(Px(&bmp, 4, 4), Sys(clBtnFace));
 }
 
 }  // namespace
