@@ -49,8 +49,9 @@ double TValEdit::CheckValue(double x) const {
 }
 
 // An unchanged number leaves the text alone; while the box is being edited the user's
-// text stays as typed.
+// text stays as typed. Not a number is refused: Value stays a number, as its text shows it.
 void TValEdit::SetValue(double x) {
+  if (std::isnan(x)) return;
   const double v = CheckValue(x);
   if (v == FValue) return;
   FValue = v;

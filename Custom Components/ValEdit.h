@@ -23,7 +23,8 @@ class TValEdit : public TCustomEdit {
   const double& Value = FValue;
   const int& DecPlaces = FDecPlaces;
 
-  // Value := CheckValue(x); the text is written again unless the box is being edited.
+  // Value := CheckValue(x); the text is written again unless the box is being edited. A NaN
+  // changes nothing.
   void SetValue(double x);
   // x bounded and rounded (changes nothing).
   double CheckValue(double x) const;

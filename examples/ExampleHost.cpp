@@ -7,8 +7,11 @@
 //   example-host --shot FILE              paint the controls' window into FILE (a .bmp)
 //   example-host --map-shot FILE STATUS   paint the map window, in run status repair,
 //                                         mapedit or running, into FILE
+// The two picture options need no display (they use the offscreen platform unless
+// QT_QPA_PLATFORM names one).
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -469,21 +472,37 @@ bool SaveShot(TCustomForm* Form, const char* FileName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool shot = argc == 3 && std::strcmp(argv[1], "--shot") == 0;
+  const bool mapShot = argc == 4 && std::strcmp(argv[1], "--map-shot") == 0;
+  // A picture painted without showing the window needs no display: the same picture with or
+  // without one.
+  if (shot || mapShot) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Application->Initialize();
   THostForm* form = nullptr;
   Application->CreateForm(form);
   TMapHostForm* mapForm = nullptr;
   Application->CreateForm(mapForm);
-  if (argc == 3 && std::strcmp(argv[1], "--shot") == 0) return SaveShot(form, argv[2]) ? 0 : 1;
-  if (argc == 4 && std::strcmp(argv[1], "--map-shot") == 0) {
-    const std::string status = argv[3];
-    TRadioButton* choice = status == "mapedit" ? mapForm->rbMapEdit
-                           : status == "running" ? mapForm->rbRunning
-                                                 : mapForm->rbRepair;
-    choice->SetChecked(true);
-    return SaveShot(mapForm, argv[2]) ? 0 : 1;
+  bool written = true;
+  if (shot || mapShot) {
+    TCustomForm* pictured = form;
+    if (mapShot) {
+      const std::string status = argv[3];
+      TRadioButton* choice = status == "mapedit" ? mapForm->rbMapEdit
+                             : status == "running" ? mapForm->rbRunning
+                                                   : mapForm->rbRepair;
+      choice->SetChecked(true);
+      pictured = mapForm;
+    }
+    // Painted as the main window shows; then the program ends as it does when the window
+    // closes, with nothing left held.
+    const char* file = argv[2];
+    form->OnShow = [&written, pictured, file](TObject*) {
+      written = SaveShot(pictured, file);
+      Application->Terminate();
+    };
+  } else {
+    mapForm->Show();
   }
-  mapForm->Show();
   Application->Run();
-  return 0;
+  return written ? 0 : 1;
 }

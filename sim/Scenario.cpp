@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -106,6 +108,12 @@ bool toFloat(const Token& t, const char* what, float& v, std::string& error) {
   double d = std::strtod(t.text.c_str(), &end);
   if (*end || errno || !std::isfinite(d)) {
     error = std::string(what) + " '" + t.text + "' is not a number";
+    return false;
+  }
+  // The analyser sends single-precision floats: a reading beyond their range would become
+  // infinity, which no scenario written back could hold.
+  if (!std::isfinite(static_cast<float>(d))) {
+    error = std::string(what) + " '" + t.text + "' is too large for a single-precision number";
     return false;
   }
   v = static_cast<float>(d);
@@ -239,15 +247,49 @@ bool ParseScenario(const std::string& Text, const std::string& Name, TAnalyserSt
   return true;
 }
 
+// Only a regular file is a scenario: a directory, a device or a pipe is refused before it is
+// read (opened without blocking, so a pipe with no writer does not hang the simulator).
 bool LoadScenario(const std::string& Path, TAnalyserState& State, std::string& Error) {
-  std::ifstream f(Path, std::ios::binary);
-  if (!f) {
+  const int fd = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     Error = Path + ": cannot open: " + std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << f.rdbuf();
-  return ParseScenario(text.str(), Path, State, Error);
+  struct stat st;
+  std::string problem;
+  if (fstat(fd, &st) != 0) problem = std::string("cannot open: ") + std::strerror(errno);
+  else if (S_ISDIR(st.st_mode)) problem = "is a directory, not a scenario file";
+  else if (!S_ISREG(st.st_mode)) problem = "is not a regular file, not a scenario file";
+  std::string text;
+  char buf[65536];
+  while (problem.empty()) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) text.append(buf, static_cast<size_t>(n));
+    else if (n == 0) break;
+    else if (errno != EINTR) problem = std::string("cannot read: ") + std::strerror(errno);
+  }
+  close(fd);
+  if (!problem.empty()) {
+    Error = Path + ": " + problem;
+    return false;
+  }
+  return ParseScenario(text, Path, State, Error);
+}
+
+bool SaveScenario(const std::string& Path, const TAnalyserState& State, std::string& Error) {
+  const std::string text = WriteScenario(State);
+  std::FILE* f = std::fopen(Path.c_str(), "wb");
+  if (!f) {
+    Error = Path + ": cannot write the scenario: " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+  const int err = errno;
+  if (std::fclose(f) != 0 || !written) {
+    Error = Path + ": cannot write the scenario: " + std::strerror(written ? errno : err);
+    return false;
+  }
+  return true;
 }
 
 std::string WriteScenario(const TAnalyserState& State) {

@@ -10,8 +10,11 @@ namespace sim {
 
 // Parses a scenario text. On error returns false and sets Error to "<Name>:<line>: <problem>".
 bool ParseScenario(const std::string& Text, const std::string& Name, TAnalyserState& State, std::string& Error);
-// Reads and parses a scenario file.
+// Reads and parses a scenario file; anything but a readable regular file is refused with
+// Error "<Path>: <why>".
 bool LoadScenario(const std::string& Path, TAnalyserState& State, std::string& Error);
+// Writes a state as a scenario file; on failure Error says why, in the system's words.
+bool SaveScenario(const std::string& Path, const TAnalyserState& State, std::string& Error);
 // Writes a state as a scenario text that parses back to the same state.
 std::string WriteScenario(const TAnalyserState& State);
 

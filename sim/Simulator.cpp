@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -120,21 +121,79 @@ bool TSimulator::Open(std::string& Error) {
       Error = FOptions.PortDirectory + ": cannot create the port directory: " + std::strerror(errno);
       return false;
     }
-    const std::string link = FOptions.PortDirectory + "/com" + std::to_string(FOptions.ComNumber);
-    struct stat st;
-    if (lstat(link.c_str(), &st) == 0) {
-      if (!S_ISLNK(st.st_mode)) {
-        Error = link + " exists and is not a link; not replacing it";
-        return false;
-      }
-      unlink(link.c_str());
-    }
-    if (symlink(FDevicePath.c_str(), link.c_str()) != 0) {
-      Error = link + ": cannot create the link: " + std::strerror(errno);
+    if (!Link(Error)) return false;
+  }
+  return true;
+}
+
+// The entry comN is this simulator's while it runs: it holds an flock on a lock file beside
+// it, ".comN.kelo-sim", which also names the terminal the link was made for. Another
+// simulator asked for the same number finds the lock held and refuses. A link is replaced only
+// when it is exactly what a simulator that is gone left behind (the lock is free and names the
+// link's terminal); any other entry (a user's link to a device, a file) is left alone.
+bool TSimulator::Link(std::string& Error) {
+  const std::string number = std::to_string(FOptions.ComNumber);
+  const std::string link = FOptions.PortDirectory + "/com" + number;
+  const std::string lockPath = FOptions.PortDirectory + "/.com" + number + ".kelo-sim";
+  int lock = -1;
+  for (int attempt = 0; lock < 0; ++attempt) {
+    lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0) {
+      Error = lockPath + ": cannot create the lock file: " + std::strerror(errno);
       return false;
     }
-    FLinkPath = link;
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      close(lock);
+      if (err == EWOULDBLOCK) Error = "COM" + number + " is already served by another kelo-sim (" + link + "); not taking it over";
+      else Error = lockPath + ": cannot lock: " + std::strerror(err);
+      return false;
+    }
+    // A simulator that ended removed the file it held: lock the file now at the path.
+    struct stat held, now;
+    if (fstat(lock, &held) != 0 || stat(lockPath.c_str(), &now) != 0 || held.st_ino != now.st_ino ||
+        held.st_dev != now.st_dev) {
+      close(lock);
+      lock = -1;
+      if (attempt >= 10) {
+        Error = lockPath + ": the lock file keeps changing";
+        return false;
+      }
+    }
   }
+  // Giving up leaves nothing of this simulator's behind.
+  auto giveUp = [&](const std::string& why) {
+    Error = why;
+    unlink(lockPath.c_str());
+    close(lock);
+    return false;
+  };
+  char recorded[512] = {};
+  const ssize_t n = pread(lock, recorded, sizeof recorded - 1, 0);
+  const std::string left = n > 0 ? std::string(recorded, size_t(n)) : std::string();
+  struct stat st;
+  if (lstat(link.c_str(), &st) == 0) {
+    std::string target;
+    if (S_ISLNK(st.st_mode)) {
+      char buf[512] = {};
+      const ssize_t m = readlink(link.c_str(), buf, sizeof buf - 1);
+      if (m > 0) target.assign(buf, size_t(m));
+    }
+    if (!S_ISLNK(st.st_mode) || left.empty() || target != left)
+      return giveUp(link + (S_ISLNK(st.st_mode) ? " exists (a link to " + target + ")" : std::string(" exists and is not a link")) +
+                    "; kelo-sim replaces only a link that a simulator left behind");
+    unlink(link.c_str());  // left by a simulator that is gone
+  }
+  if (symlink(FDevicePath.c_str(), link.c_str()) != 0)
+    return giveUp(link + ": cannot create the link: " + std::strerror(errno));
+  if (ftruncate(lock, 0) != 0 || pwrite(lock, FDevicePath.data(), FDevicePath.size(), 0) != ssize_t(FDevicePath.size())) {
+    const std::string why = lockPath + ": cannot write the lock file: " + std::strerror(errno);
+    unlink(link.c_str());
+    return giveUp(why);
+  }
+  FLinkPath = link;
+  FLockPath = lockPath;
+  FLinkLock = lock;
   return true;
 }
 
@@ -144,6 +203,11 @@ void TSimulator::Close() {
     ssize_t n = readlink(FLinkPath.c_str(), target, sizeof target - 1);
     if (n > 0 && FDevicePath == std::string(target, size_t(n))) unlink(FLinkPath.c_str());
     FLinkPath.clear();
+  }
+  if (FLinkLock >= 0) {
+    unlink(FLockPath.c_str());  // still held: nobody else can have taken it meanwhile
+    close(FLinkLock);
+    FLinkLock = -1;
   }
   for (int* fd : {&FMaster, &FSlave, &FWake[0], &FWake[1]})
     if (*fd >= 0) {

@@ -54,6 +54,9 @@ class TSimulator {
   // Puts bytes on the line; when paced, the first byte starts at Start (monotonic seconds) or
   // when the line is free, whichever is later.
   void Send(const std::vector<uint8_t>& Bytes, double Start);
+  // Links the terminal into the port directory as comN, under the lock that keeps comN this
+  // simulator's alone.
+  bool Link(std::string& Error);
   void Close();
   double Now() const;
 
@@ -65,6 +68,8 @@ class TSimulator {
   int FWake[2] = {-1, -1};
   std::string FDevicePath;
   std::string FLinkPath;
+  std::string FLockPath;       // the lock file held while the link is this simulator's
+  int FLinkLock = -1;
   std::thread FThread;
   std::atomic<bool> FStop{false};
   std::atomic<long> FReplies{0};

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -110,10 +109,9 @@ int main(int argc, char** argv) {
   }
   if (model >= 0) state.Model = static_cast<uint8_t>(model);
   if (!writeTo.empty()) {
-    std::ofstream out(writeTo, std::ios::binary);
-    out << sim::WriteScenario(state);
-    if (!out) {
-      std::fprintf(stderr, "kelo-sim: %s: cannot write the scenario\n", writeTo.c_str());
+    std::string error;
+    if (!sim::SaveScenario(writeTo, state, error)) {
+      std::fprintf(stderr, "kelo-sim: %s\n", error.c_str());
       return 1;
     }
     return 0;

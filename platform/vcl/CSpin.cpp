@@ -57,16 +57,28 @@ void TCSpinButton::Paint() {
   TCanvas* cv = Canvas;
   const int w = ClientWidth(), h = ClientHeight();
   const int half = h / 2;
-  // Two raised buttons (sunken while pressed), each with a small black triangle.
+  // One-pixel edge: light colour along the top and left, dark along the bottom and right.
+  auto edge = [&](const TRect& r, TColor light, TColor dark) {
+    cv->Brush->Color = light;
+    cv->FillRect(TRect(r.Left, r.Top, r.Right, r.Top + 1));
+    cv->FillRect(TRect(r.Left, r.Top, r.Left + 1, r.Bottom));
+    cv->Brush->Color = dark;
+    cv->FillRect(TRect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
+    cv->FillRect(TRect(r.Right - 1, r.Top, r.Right, r.Bottom));
+  };
+  // Two classic buttons with the raised two-pixel edge (sunken while pressed), each with a
+  // small black triangle, as the arrow buttons of a scroll bar.
   auto button = [&](int top, int bottom, bool pressed, bool up) {
     cv->Brush->Color = clBtnFace;
     cv->FillRect(TRect(0, top, w, bottom));
-    cv->Brush->Color = pressed ? clBtnShadow : clBtnHighlight;
-    cv->FillRect(TRect(0, top, w, top + 1));
-    cv->FillRect(TRect(0, top, 1, bottom));
-    cv->Brush->Color = pressed ? clBtnHighlight : clBtnShadow;
-    cv->FillRect(TRect(0, bottom - 1, w, bottom));
-    cv->FillRect(TRect(w - 1, top, w, bottom));
+    const TRect outer(0, top, w, bottom), inner(1, top + 1, w - 1, bottom - 1);
+    if (pressed) {
+      edge(outer, cl3DDkShadow, clBtnHighlight);
+      edge(inner, clBtnShadow, cl3DLight);
+    } else {
+      edge(outer, clBtnHighlight, cl3DDkShadow);
+      edge(inner, cl3DLight, clBtnShadow);
+    }
     cv->Brush->Color = Enabled ? clBtnText : clGrayText;
     int cx = w / 2 + (pressed ? 1 : 0), cy = (top + bottom) / 2 + (pressed ? 1 : 0);
     for (int i = 0; i < 3; ++i) {

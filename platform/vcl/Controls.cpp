@@ -273,12 +273,25 @@ bool EventRouter::Key(TControl* c, QKeyEvent* e, QObject* target) {
 // ---- Qt helpers -------------------------------------------------------------------------------
 namespace vclqt {
 
+namespace {
+// The application object made here (a test program makes its own, and frees it itself).
+QApplication* gMadeApplication = nullptr;
+}  // namespace
+
 void EnsureQApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "kelo";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "kelo";
+    static char* argv[] = {name, nullptr};
+    gMadeApplication = new QApplication(argc, argv);
+  }
+  EnsureClassicStyle();
+}
+
+void ReleaseQApplication() {
+  if (!gMadeApplication || QCoreApplication::instance() != gMadeApplication) return;
+  delete gMadeApplication;
+  gMadeApplication = nullptr;
 }
 
 QWidget* WidgetOf(TControl* control) { return control ? Widget(control->EnsureNative()) : nullptr; }

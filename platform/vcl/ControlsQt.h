@@ -12,8 +12,17 @@ namespace vclqt {
 inline QWidget* Widget(TNativeWidget* w) { return reinterpret_cast<QWidget*>(w); }
 inline TNativeWidget* Native(QWidget* w) { return reinterpret_cast<TNativeWidget*>(w); }
 
-// Makes sure a QApplication exists (one is made with the program's name when none does).
+// Makes sure a QApplication exists (one is made with the program's name when none does) and
+// draws in the classic style.
 void EnsureQApplication();
+// Frees the application object that EnsureQApplication made, with all it holds for the
+// desktop (fonts, windows), once the program is done with it: its message loop has ended and
+// its forms are gone. Nothing is left behind at exit; a later call of EnsureQApplication makes
+// a new one. An application object the program made itself is left to the program.
+void ReleaseQApplication();
+// Makes the application's style the classic look of the platform's own painting (edit and
+// view frames, scroll bars), once per application object.
+void EnsureClassicStyle();
 
 // The control's widget, made on demand.
 QWidget* WidgetOf(TControl* control);

@@ -760,9 +760,12 @@ void TApplication::Run() {
     gRunLoop = nullptr;
   }
   FRunning = false;
-  // The forms go when the loop ends, while the desktop connection is still there.
+  // The forms go when the loop ends, while the desktop connection is still there; then the
+  // application object the platform made for the program, so that the program ends with
+  // nothing held.
   FMainForm = nullptr;
   DestroyComponents();
+  vclqt::ReleaseQApplication();
 }
 
 void TApplication::ProcessMessages() {

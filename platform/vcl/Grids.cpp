@@ -978,8 +978,8 @@ TNativeWidget* TCustomGrid::CreateNativeWidget(TNativeWidget* ParentWidget) {
 void TCustomGrid::SyncNative(uint32_t What) {
   TCustomControl::SyncNative(What);
   if (auto* frame = qobject_cast<QFrame*>(vclqt::Widget(NativeWidget()))) {
-    frame->setFrameStyle(FBorderStyle == bsSingle ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
-    frame->setLineWidth(FBorderStyle == bsSingle ? 2 : 0);
+    // The sunken client edge of the classic style: two pixels, as ClientRect takes them.
+    frame->setFrameStyle(FBorderStyle == bsSingle ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
   }
   if (What & (syncBounds | syncOwn)) UpdateScrollBars();
 }

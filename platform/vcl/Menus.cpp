@@ -79,6 +79,17 @@ void RunPendingClicks() {
   }
 }
 
+// Installs an application-wide event filter once per application object, as its child: it
+// goes with the application (a program may make a new one after the last is gone).
+template <class Filter>
+void InstallApplicationFilter(const char* Name) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || app->findChild<QObject*>(Name, Qt::FindDirectChildrenOnly)) return;
+  auto* filter = new Filter(app);
+  filter->setObjectName(Name);
+  app->installEventFilter(filter);
+}
+
 // Input that arrives while a chosen item's click is still queued waits for it: the desktop
 // posts the menu command, and posted messages come before later input, so a move of the
 // mouse after the menu closed cannot change what the command acts on.
@@ -110,13 +121,7 @@ class CommandGate : public QObject {
 void PostClick(TMenuItem* item) {
   if (!item) return;
   vclqt::EnsureQApplication();
-  // Installed once; it goes with the application object.
-  static const bool gate = [] {
-    QCoreApplication* app = QCoreApplication::instance();
-    app->installEventFilter(new CommandGate(app));
-    return true;
-  }();
-  (void)gate;
+  InstallApplicationFilter<CommandGate>("KeloCommandGate");
   PendingClicks().push_back(item);
   QMetaObject::invokeMethod(QCoreApplication::instance(), [] { RunPendingClicks(); }, Qt::QueuedConnection);
 }
@@ -665,14 +670,7 @@ class ShortCutFilter : public QObject {
 
 }  // namespace
 
-void InstallMenuShortCutFilter() {
-  static bool installed = false;
-  if (installed || !QCoreApplication::instance()) return;
-  installed = true;
-  // The filter goes with the application object.
-  QCoreApplication* app = QCoreApplication::instance();
-  app->installEventFilter(new ShortCutFilter(app));
-}
+void InstallMenuShortCutFilter() { InstallApplicationFilter<ShortCutFilter>("KeloShortCutFilter"); }
 
 void RegisterMenusClasses() {
   RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});

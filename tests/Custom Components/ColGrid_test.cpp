@@ -544,18 +544,23 @@ TEST_F(GridTest, OneLineIsPlacedByAlignmentsAndMargin) {
   }
 }
 
+// Several lines are placed as one block of the spaced height: line height times
+// ((n - 1) * LineSpacing + 1), truncated, with n the lines the text holds.
 TEST_F(GridTest, LinesTakeTheirColoursAndSpacing) {
   const struct {
     const char* text;
     double spacing;
     int secondLineSlot;  // how many line heights below the first the second drawn line starts
-  } cases[] = {{"ab\ncd", 1.0, 1}, {"ab\n\ncd", 1.0, 1}, {"ab\ncd", 1.5, -1}};
+    TVAlignment v = tvTop;
+  } cases[] = {{"ab\ncd", 1.0, 1},  {"ab\n\ncd", 1.0, 1},          {"ab\ncd", 1.5, -1},
+               {"ab\ncd", 1.5, -1, tvCenter}, {"ab\ncd", 1.5, -1, tvBottom}, {"ab\ncd", 2.25, -1, tvCenter}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text + std::string(" ") + std::to_string(c.spacing));
+    SCOPED_TRACE(c.text + std::string(" ") + std::to_string(c.spacing) + " " + std::to_string(c.v));
     TColGrid* g = NewGrid(3, 3);
     g->SetLineSpace(c.spacing);
     TColGrid::TCell* cell = g->GetCell(1, 1);
     cell->SetTextColor(clRed);
+    cell->SetVAlignment(c.v);
     cell->SetText(c.text);
     const TextMetrics first = Measure(g->Font, "ab"), second = Measure(g->Font, "cd");
     const int lh = first.lineHeight;
@@ -563,11 +568,16 @@ TEST_F(GridTest, LinesTakeTheirColoursAndSpacing) {
     Surface s;
     const TRect rc(10, 10, 110, 90);
     PaintCell(g, s, 1, 1, rc);
+    // The placed rows are all two-line texts: the block is lh * (LineSpacing + 1) high.
+    const int block = static_cast<int>(lh * (c.spacing + 1.0));
+    int top = rc.Top + 2;
+    if (c.v == tvCenter) top = rc.Top + (rc.Height() - block) / 2;
+    if (c.v == tvBottom) top = rc.Bottom - block - 2;
     const Box red = Ink(s, rc, kRed), black = Ink(s, rc, kBlack);
     ASSERT_FALSE(red.Empty());
     ASSERT_FALSE(black.Empty());
-    EXPECT_EQ(red.t, rc.Top + 2 + first.ink.t);
-    EXPECT_EQ(black.t, rc.Top + 2 + offset + second.ink.t);
+    EXPECT_EQ(red.t, top + first.ink.t);
+    EXPECT_EQ(black.t, top + offset + second.ink.t);
     EXPECT_EQ(black.l, rc.Left + 2 + second.ink.l);
   }
 }
@@ -580,23 +590,33 @@ TEST_F(GridTest, LaterLinesTakeTheGridFontOrTheCellFontColour) {
     bool fixed;
     bool ownFontColour;  // the cell font is made red
     COLORREF later;
+    // A cell of its own face keeps its font when the grid font changes colour afterwards, and
+    // still follows the grid font's colour in its later lines.
+    bool ownFace = false;
   } cases[] = {{"following cell", false, false, kGreen},
                {"own font colour", false, true, kRed},
                {"fixed cell", true, false, ColorToRGB(clMaroon)},
-               {"fixed cell, own colour", true, true, kRed}};
+               {"fixed cell, own colour", true, true, kRed},
+               {"own face, grid colour changed", false, false, kGreen, true},
+               {"fixed cell, own face, fixed colour changed", true, false, ColorToRGB(clMaroon), true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TColGrid* g = NewGrid(3, 3, 1, 1);
+    TColGrid::TCell* cell = c.fixed ? g->GetCell(0, 1) : g->GetCell(1, 1);
+    if (c.ownFace) cell->Font->SetSize(14);
+    cell->SetTextColor(clBlue);
     g->Font->SetColor(clLime);
     g->FixedFont->SetColor(clMaroon);
-    TColGrid::TCell* cell = c.fixed ? g->GetCell(0, 1) : g->GetCell(1, 1);
     if (c.ownFontColour) cell->Font->SetColor(clRed);
-    cell->SetTextColor(clBlue);
     cell->SetText("ab\ncd");
+    if (c.ownFace) {
+      ASSERT_TRUE(cell->UseGridFontColor);
+      ASSERT_EQ(ColorToRGB(cell->Font->GetColor()), kBlack);  // its own colour differs from the grid font's
+    }
     Surface s;
     const TRect rc(10, 10, 110, 90);
     PaintCell(g, s, cell->Col, cell->Row, rc, c.fixed ? TGridDrawState{gdFixed} : TGridDrawState{});
-    const int lh = Measure(g->Font, "ab").lineHeight;
+    const int lh = Measure(cell->UseGridFont ? cell->GridFont() : cell->Font, "ab").lineHeight;
     const TRect firstLine(rc.Left, rc.Top, rc.Right, rc.Top + 2 + lh), secondLine(rc.Left, rc.Top + 2 + lh, rc.Right, rc.Bottom);
     EXPECT_FALSE(Ink(s, firstLine, kBlue).Empty());
     EXPECT_FALSE(Ink(s, secondLine, c.later).Empty());
@@ -711,6 +731,9 @@ TEST_F(GridTest, AutomaticRowHeightIsTheSpacedBlockPlusMargins) {
   } cases[] = {
       {"a\nb", 1.5, 2, 2, 2},        {"a\n\nb", 1.0, 2, 3, 3}, {"a\nb\nc", 0.5, 3, 3, 3},
       {"\na", 1.0, 2, 2, 1},         {"a", 1.0, 10, 1, 1},      {"a\nb\nc\nd", 1.25, 0, 4, 4},
+      // A leading line feed is measured but not counted, which only shows when the lines
+      // are spaced.
+      {"\na", 1.5, 2, 2, 1},         {"\na\nb", 2.0, 2, 3, 2},
   };
   const int lh = Measure(NewGrid(1, 1)->Font, "a").lineHeight;
   for (const auto& c : cases) {
@@ -915,6 +938,22 @@ TEST_F(FileTest, EntriesGoRowByRowWithTheirTextUnterminated) {
   EXPECT_EQ(ReadAll(path), expect);
 }
 
+// A cell that follows the grid's colour writes the grid's colour of the moment; a cell of its
+// own colour keeps it.
+TEST_F(FileTest, AFollowingCellWritesTheGridsColourOfTheMoment) {
+  TColGrid* g = NewGrid(2, 1);
+  g->GetCell(1, 0)->SetColor(clYellow);
+  g->SetColor(clAqua);
+  ASSERT_TRUE(g->GetCell(0, 0)->UseGridColor);
+  ASSERT_TRUE(g->ExportToFile(path.c_str()));
+  std::string expect;
+  PutInt(expect, 1);
+  PutInt(expect, 2);
+  PutEntry(expect, 0x80000008u, static_cast<uint32_t>(clAqua), "");
+  PutEntry(expect, 0x80000008u, static_cast<uint32_t>(clYellow), "");
+  EXPECT_EQ(ReadAll(path), expect);
+}
+
 TEST_F(FileTest, ARoundTripRestoresTextsAndColoursAndKeepsFontsAndAlignments) {
   TColGrid* g = NewGrid(3, 2);
   g->GetCell(0, 0)->SetText("one");
@@ -1095,6 +1134,15 @@ TEST_F(FileTest, FilesThatCannotBeOpenedAreReportedAndTouchNothing) {
     EXPECT_EQ(g->GetCell(0, 0)->GetText(), "keep");
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir));
+}
+
+// A file that opens but cannot take the bytes (a full disk) is no export.
+TEST_F(FileTest, AnExportWhoseWritesFailReportsFalse) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TColGrid* g = NewGrid(2, 2);
+  g->GetCell(1, 1)->SetText("abc");
+  EXPECT_FALSE(g->ExportToFile("/dev/full"));
+  EXPECT_EQ(g->GetCell(1, 1)->GetText(), "abc");
 }
 
 // Every cut of a sound file, and files with single bytes changed, are read without harm

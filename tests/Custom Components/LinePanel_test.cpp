@@ -62,6 +62,19 @@ struct PanelOnForm {
     panel->SetBounds(0, 0, w, h);
   }
   void Paint(TBitmap* bmp) { PaintControlToBitmap(panel, bmp); }
+  // Red lines on white around a caption exactly tw pixels wide, painted into bmp; false when
+  // no caption of that width can be made in the panel's font.
+  bool PaintRedCaptionOfWidth(int tw, TBitmap* bmp) {
+    TFont f;
+    f.SetColor(clRed);
+    panel->SetFont(&f);
+    panel->SetColor(clWhite);
+    const std::string cap = CaptionOfWidth(panel->Font, tw);
+    if (cap.empty()) return false;
+    panel->SetCaption(cap.c_str());
+    Paint(bmp);
+    return true;
+  }
 };
 
 // Client 200 by 30 with a caption 40 pixels wide (measured in the panel's font): the
@@ -82,14 +95,15 @@ TEST(LinePanel, CaptionAndFourLinesByPixels) {
   TBitmap bmp;
   p.Paint(&bmp);
   const COLORREF red = RGB(255, 0, 0);
-  for (int y : {14, 18}) {
+  // Each 2-pixel line covers its own row and the one above it: 13 and 14, 17 and 18.
+  for (int y : {13, 14, 17, 18}) {
     SCOPED_TRACE(y);
     for (int x = 5; x < 75; ++x) EXPECT_EQ(Pixel(&bmp, x, y), red) << x;
     for (int x = 126; x <= 195; ++x) EXPECT_EQ(Pixel(&bmp, x, y), red) << x;
     for (int x : {0, 2, 75, 76, 124, 197, 199}) EXPECT_NE(Pixel(&bmp, x, y), red) << x;
   }
   // The two lines of a pair are apart, and nothing is drawn above or below them.
-  for (int y : {0, 8, 16, 20, 29})
+  for (int y : {0, 8, 12, 15, 16, 19, 20, 29})
     for (int x : {5, 40, 74, 126, 160, 195}) EXPECT_EQ(Pixel(&bmp, x, y), RGB(255, 255, 255)) << x << "," << y;
   // The caption lies inside its box at (80, top), 40 by th, and shows.
   int inside = 0;
@@ -100,6 +114,39 @@ TEST(LinePanel, CaptionAndFourLinesByPixels) {
         EXPECT_TRUE(x >= 80 && x < 120 && y >= top && y < top + th) << x << "," << y;
       }
   EXPECT_GT(inside, 0);
+}
+
+// The inner ends halve with truncation: when the client width minus the caption's width is
+// odd, (CW + tw + 10) / 2 drops the half pixel. The 2-pixel pen reaches one column left of
+// each point, so the left lines (5 up to their end, the end left out) cover the columns 4 to
+// end - 1, and the right ones (CW - 5 down to their end) cover end to CW - 5.
+TEST(LinePanel, InnerEndsOfTheLinesTruncateTheirHalves) {
+  const struct {
+    int cw, tw;
+    int leftLast, rightFirst;
+  } cases[] = {
+      {201, 40, 74, 125},  // (201 - 50) / 2 = 75, (201 + 50) / 2 = 125
+      {200, 41, 73, 125},  // (200 - 51) / 2 = 74, (200 + 51) / 2 = 125
+      {201, 41, 74, 126},  // even difference: 75 and 126
+      {200, 40, 74, 125},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cw) + " " + std::to_string(c.tw));
+    PanelOnForm p(c.cw, 30);
+    TBitmap bmp;
+    ASSERT_TRUE(p.PaintRedCaptionOfWidth(c.tw, &bmp)) << "no caption of " << c.tw << " pixels in this font";
+    const COLORREF red = RGB(255, 0, 0);
+    for (int y : {13, 14, 17, 18}) {
+      SCOPED_TRACE(y);
+      EXPECT_EQ(Pixel(&bmp, 4, y), red);
+      EXPECT_EQ(Pixel(&bmp, c.leftLast, y), red);
+      EXPECT_NE(Pixel(&bmp, c.leftLast + 1, y), red);
+      EXPECT_NE(Pixel(&bmp, c.rightFirst - 1, y), red);
+      EXPECT_EQ(Pixel(&bmp, c.rightFirst, y), red);
+      EXPECT_EQ(Pixel(&bmp, c.cw - 5, y), red);
+      EXPECT_NE(Pixel(&bmp, c.cw - 4, y), red);
+    }
+  }
 }
 
 TEST(LinePanel, EmptyCaptionLeavesAGapAroundTheCentre) {
@@ -135,15 +182,8 @@ TEST(LinePanel, CaptionsAsWideAsThePanelTurnTheLinesOutward) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tw);
     PanelOnForm p(80, 30);
-    TFont f;
-    f.SetColor(clRed);
-    p.panel->SetFont(&f);
-    p.panel->SetColor(clWhite);
-    std::string cap = CaptionOfWidth(p.panel->Font, c.tw);
-    ASSERT_FALSE(cap.empty()) << "no caption of " << c.tw << " pixels in this font";
-    p.panel->SetCaption(cap.c_str());
     TBitmap bmp;
-    p.Paint(&bmp);
+    ASSERT_TRUE(p.PaintRedCaptionOfWidth(c.tw, &bmp)) << "no caption of " << c.tw << " pixels in this font";
     const int box = (80 - c.tw) / 2;
     for (int y : {14, 18}) {
       std::vector<int> left, right;

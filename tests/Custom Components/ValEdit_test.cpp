@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,17 +111,46 @@ TEST_F(ValEditTest, CreatedByCodeStaysEmptyUntilTheNumberChanges) {
   EXPECT_EQ(e.changes, 2);
 }
 
+// A box made by code with one decimal and MaxValue 10.5 keeps that bound when its decimals
+// drop to 0 (it is not loaded). The number handed in is compared unrounded: 10.5 itself is
+// in range and rounds to 11; 10.6 is above and gives the bound as stored.
 TEST_F(ValEditTest, BoundsAreComparedUnroundedAndReturnedAsStored) {
-  TValEdit e(nullptr);
-  e.SetDecPlc(1);
-  e.SetMinMax(0, 10.5);
-  e.SetDecPlc(0);  // not loaded: the bound keeps its decimal
-  e.SetValue(10.6);
-  EXPECT_EQ(e.Value, 10.5);
-  EXPECT_EQ(e.Text, "11");
-  e.SetValue(10.4);
-  EXPECT_EQ(e.Value, 10);
-  EXPECT_EQ(e.Text, "10");
+  const struct {
+    double x, value;
+    const char* text;
+  } cases[] = {{10.6, 10.5, "11"}, {10.5, 11, "11"}, {10.4, 10, "10"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    TValEdit e(nullptr);
+    e.SetDecPlc(1);
+    e.SetMinMax(0, 10.5);
+    e.SetDecPlc(0);  // not loaded: the bound keeps its decimal
+    ASSERT_EQ(e.MaxValue, 10.5);
+    e.SetValue(c.x);
+    EXPECT_EQ(e.Value, c.value);
+    EXPECT_EQ(e.Text, c.text);
+  }
+}
+
+// Not a number is no number: the box keeps the one it has, its text and its events.
+TEST_F(ValEditTest, ANaNLeavesTheNumberAndTheTextAsTheyWere) {
+  const struct {
+    double min, max;
+  } cases[] = {{0, 100}, {0, 0}, {10, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.min) + " " + std::to_string(c.max));
+    ProbeEdit e(nullptr);
+    e.SetDecPlc(2);
+    e.SetMinMax(c.min, c.max);
+    e.SetValue(7);
+    const double before = e.Value;
+    const AnsiString text = e.Text;
+    e.Watch();
+    e.SetValue(std::nan(""));
+    EXPECT_EQ(e.Value, before);
+    EXPECT_EQ(e.Text, text);
+    EXPECT_EQ(e.changes, 0);
+  }
 }
 
 TEST_F(ValEditTest, ReversedBoundsSettleOnOneNumberAndText) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Screen.hpp"
+#include "sim_binary.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -264,6 +265,7 @@ TEST_F(LinkTest, AttemptsEndAsTheSilenceAndTryCountersSay) {
     std::vector<Bytes> script;
     size_t frames;
     bool result;
+    uint16_t replyLength = REPLY_LOG_COUNT;
   } cases[] = {
       {"silent twice", {{}}, 2, false},
       {"silent, first-byte ACK, then noise: six attempts", {{}, {ACK}, noise}, 6, false},
@@ -271,6 +273,10 @@ TEST_F(LinkTest, AttemptsEndAsTheSilenceAndTryCountersSay) {
       {"silent, then noise", {{}, noise}, 5, false},
       {"noise, then silence counts as tries", {noise, {}}, 4, false},
       {"silent, ACK, then the reply", {{}, {ACK}, good}, 3, true},
+      // Only the exchange's first byte can be the ACK: one that opens a later attempt, behind
+      // bytes of an earlier one, is an ordinary byte.
+      {"ACK expected: noise, then ACKs", {noise, {ACK}}, 4, false, 1},
+      {"ACK expected: silent, then ACK", {{}, {ACK}}, 2, true, 1},
   };
   for (const auto& c : cases) {
     const size_t before = peer.Frames().size();
@@ -278,7 +284,7 @@ TEST_F(LinkTest, AttemptsEndAsTheSilenceAndTryCountersSay) {
     peer.Respond = [script, before](int n, const Bytes&) {
       return script[std::min(size_t(n) - before, script.size() - 1)];
     };
-    EXPECT_EQ(request(LogCountRequest(), REPLY_LOG_COUNT), c.result) << c.name;
+    EXPECT_EQ(request(LogCountRequest(), c.replyLength), c.result) << c.name;
     EXPECT_EQ(peer.Frames().size() - before, c.frames) << c.name;
     EXPECT_EQ(link.LastAttempts(), c.frames) << c.name;
   }
@@ -323,6 +329,39 @@ TEST_F(LinkTest, SilentPortFailsAfterTwoAttemptsOfAbout310Ms) {
   EXPECT_GE(ms, 2 * 305);
   EXPECT_LT(ms, 2 * 310 + 250);
   EXPECT_EQ(cursors, (std::vector<TCursor>{crHourGlass, crDefault}));
+}
+
+// A port that takes none of the bytes written to it: each attempt is a counted try, so the
+// exchange makes four attempts, not the two of a silent port.
+TEST(LinkWrite, APortThatTakesNoByteCostsFourCountedTries) {
+  const struct {
+    const char* name;
+    DWORD access;
+    bool hangUp;
+  } cases[] = {{"hung up", GENERIC_READ | GENERIC_WRITE, true}, {"opened for reading only", GENERIC_READ, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortDir dir;
+    int master = -1, slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    fs::create_directories(dir.ports());
+    fs::create_symlink(name, dir.ports() + "/com9");
+    HANDLE port = CreateFileA("\\\\.\\COM9", c.access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    DBusSerial link;
+    link.Attach(port);
+    if (c.hangUp) {
+      close(master);
+      master = -1;
+    }
+    const TRequest r = DeviceInfoRequest();
+    EXPECT_FALSE(link.Request(r.Payload, r.Length, REPLY_DEVICE_INFO));
+    EXPECT_EQ(link.LastAttempts(), 4);
+    CloseHandle(port);
+    if (master >= 0) close(master);
+    close(slave);
+  }
 }
 
 TEST_F(LinkTest, EchoingPortIsNoAnalyser) {
@@ -378,12 +417,79 @@ TEST_F(LinkTest, AFullReceiveBufferEndsTheExchange) {
   EXPECT_EQ(peer.Frames().size(), 1u);  // no further attempt
 }
 
+// A good reply behind noise: taken when its last byte is the 900th received, lost when it
+// would be the 901st (the buffer is full first, and no further attempt is made).
 TEST_F(LinkTest, ReplyEndingExactlyAtTheBufferEndIsTaken) {
   const Bytes good = frameOf(CMD_LOG_COUNT, {1, 0});
-  Bytes out(900 - good.size(), 0x55);
-  out.insert(out.end(), good.begin(), good.end());
-  peer.Respond = [out](int, const Bytes&) { return out; };
-  EXPECT_TRUE(request(LogCountRequest(), REPLY_LOG_COUNT));
+  const struct {
+    size_t lastByte;
+    bool result;
+  } cases[] = {{900, true}, {901, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lastByte);
+    Bytes out(c.lastByte - good.size(), 0x55);
+    out.insert(out.end(), good.begin(), good.end());
+    peer.Respond = [out](int, const Bytes&) { return out; };
+    const size_t before = peer.Frames().size();
+    EXPECT_EQ(request(LogCountRequest(), REPLY_LOG_COUNT), c.result);
+    EXPECT_EQ(peer.Frames().size() - before, 1u);
+    if (c.result) {
+      EXPECT_EQ(Bytes(link.RxBuffer, link.RxBuffer + good.size()), good);
+    }
+  }
+}
+
+// Whatever cursor showed before, an exchange leaves the default one, succeeded or failed.
+TEST_F(LinkTest, AnExchangeEndsOnTheDefaultCursor) {
+  COMMTIMEOUTS quick{20, 0, 50, 20, 150};
+  ASSERT_TRUE(SetCommTimeouts(port, &quick));
+  const struct {
+    TCursor before;
+    Bytes reply;
+    bool result;
+  } cases[] = {{crCross, {ACK}, true}, {crHourGlass, {ACK}, true}, {crCross, {0x15}, false}, {crDefault, {ACK}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.before));
+    const Bytes reply = c.reply;
+    peer.Respond = [reply](int, const Bytes&) { return reply; };
+    Screen->Cursor = c.before;
+    cursors.clear();
+    EXPECT_EQ(request(ClearLogRequest(), 1), c.result);
+    EXPECT_EQ(TCursor(Screen->Cursor), crDefault);
+    EXPECT_EQ(cursors, (std::vector<TCursor>{crHourGlass, crDefault}));
+  }
+}
+
+// A record read that needed a second attempt may have a second answer under way: the next
+// record is asked for in full, not with the bare ACK.
+TEST_F(LinkTest, AfterARecordReadInTwoAttemptsTheNextIsAskedForInFull) {
+  COMMTIMEOUTS quick{20, 0, 50, 20, 150};
+  ASSERT_TRUE(SetCommTimeouts(port, &quick));
+  auto productReply = [](uint8_t slot) {
+    Bytes fields{slot, 0};
+    fields.resize(2 + sizeof(TProductRecord), 0);
+    fields[3] = slot;  // the test count
+    return frameOf(CMD_READ_PRODUCT, fields);
+  };
+  // Answers: slot 5 spoilt, slot 5, slot 6, slot 7.
+  peer.Respond = [productReply](int n, const Bytes&) {
+    Bytes r = productReply(static_cast<uint8_t>(n <= 1 ? 5 : 4 + n));
+    if (n == 0) r[r.size() - 3] ^= 0xFF;
+    return r;
+  };
+  TRecordReader reader(link, rkProduct);
+  ASSERT_TRUE(reader.Read(5));
+  ASSERT_EQ(link.LastAttempts(), 2);
+  EXPECT_FALSE(reader.WillSendAck(6));
+  ASSERT_TRUE(reader.Read(6));
+  EXPECT_EQ(link.RxBuffer[OFS_RECORD + 1], 6);
+  // Read in one attempt, so the record after it is asked for with the ACK.
+  EXPECT_TRUE(reader.WillSendAck(7));
+  ASSERT_TRUE(reader.Read(7));
+  const auto frames = peer.Frames();
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames[2], (Bytes{0x02, 0x22, 0x06, 0x00, 0x60, 0xDB, 0x03}));
+  EXPECT_EQ(frames[3], Bytes{ACK});
 }
 
 TEST_F(LinkTest, StaleBytesOfAnEarlierExchangeAreNotTakenAsTheReply) {
@@ -411,16 +517,11 @@ TEST(AnalyserTime, ConvertsToAndFromDateTimes) {
 
 // ---- Against the simulator: the next-record shortcut over whole catalogues and logs ----
 
-std::string simBinary() {
-  if (const char* env = std::getenv("KELO_SIM"); env && fs::exists(env)) return env;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "../sim/kelo-sim").string();
-}
-
 // kelo-sim as a separate process serving COM11 of a temporary port directory.
 class SimProcess {
  public:
   SimProcess(const PortDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {simBinary(), "--ports", dir.ports(), "--com", "11"});
+    args.insert(args.begin(), {KeloSimBinary(), "--ports", dir.ports(), "--com", "11"});
     int out[2];
     if (pipe(out) != 0) std::abort();
     pid = fork();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "wire_bytes.h"
+
 namespace {
 
 TEST(Crc16, CheckValueEmptyBlockAndResidue) {
@@ -17,6 +19,71 @@ TEST(Crc16, CheckValueEmptyBlockAndResidue) {
     block.push_back(static_cast<uint8_t>(crc));
     block.push_back(static_cast<uint8_t>(crc >> 8));
     EXPECT_EQ(Crc16(block.data(), static_cast<uint16_t>(block.size())), 0);
+  }
+}
+
+// Replies written out by hand: each checks to the CRC residue 0 and its fields decode
+// little-endian at their documented offsets.
+TEST(WireLayouts, HandWrittenRepliesDecode) {
+  for (const auto* frame : {&wire::kRealtime, &wire::kSample, &wire::kProduct, &wire::kInfo, &wire::kLogCount})
+    EXPECT_EQ(Crc16(frame->data() + 1, static_cast<uint16_t>(frame->size() - 2)), 0) << frame->size();
+
+  EXPECT_EQ(GetFloat(wire::kRealtime.data() + OFS_REALTIME_O2), 20.9f);
+  EXPECT_EQ(GetFloat(wire::kRealtime.data() + OFS_REALTIME_CO2), 0.04f);
+
+  EXPECT_EQ(GetU32(wire::kSample.data() + OFS_RECORD), 0x12345678u);
+  TLogSample smp;
+  std::memcpy(&smp, wire::kSample.data() + OFS_RECORD, sizeof smp);
+  EXPECT_EQ(smp.Time, 0x12345678u);
+  EXPECT_EQ(smp.O2, 20.85f);
+  EXPECT_EQ(smp.CO2, 101.0f);
+  EXPECT_EQ(smp.Product, 5);
+  EXPECT_EQ(smp.SampleNo, 2);
+  EXPECT_EQ(smp.O2Out | smp.CO2Out, 0);
+
+  TProductRecord p;
+  std::memcpy(&p, wire::kProduct.data() + OFS_RECORD, sizeof p);
+  EXPECT_EQ(p.Skipped, 0);
+  EXPECT_EQ(p.TestCount, 3);
+  EXPECT_EQ(ProductDescription(p), "Cheddar");
+  EXPECT_EQ(p.O2Low, 2090);
+  EXPECT_EQ(p.O2High, 2100);
+  EXPECT_EQ(p.CO2Low, 25);
+  EXPECT_EQ(p.CO2High, 300);
+
+  EXPECT_EQ(GetU16(wire::kInfo.data() + OFS_SERIAL_NUMBER), 0x1234);
+  EXPECT_EQ(wire::kInfo[OFS_VERSION_MAJOR], 2);
+  EXPECT_EQ(wire::kInfo[OFS_VERSION_MINOR], 5);
+  EXPECT_EQ(wire::kInfo[OFS_MODEL], MODEL_KELO);
+  EXPECT_EQ(GetU16(wire::kLogCount.data() + OFS_LOG_COUNT), 0xFEDC);
+}
+
+// The records and fields built in memory are those same bytes, and so is their CRC.
+TEST(WireLayouts, RecordsAndFieldsEncodeToTheHandWrittenBytes) {
+  auto bytes = [](const std::vector<uint8_t>& frame, size_t from, size_t n) {
+    return std::vector<uint8_t>(frame.begin() + static_cast<long>(from), frame.begin() + static_cast<long>(from + n));
+  };
+  uint8_t live[8];
+  PutFloat(live, 20.9f);
+  PutFloat(live + 4, 0.04f);
+  EXPECT_EQ(std::vector<uint8_t>(live, live + 8), bytes(wire::kRealtime, OFS_REALTIME_O2, 8));
+
+  const TLogSample smp = wire::SampleRecord();
+  const auto* raw = reinterpret_cast<const uint8_t*>(&smp);
+  EXPECT_EQ(std::vector<uint8_t>(raw, raw + sizeof smp), bytes(wire::kSample, OFS_RECORD, sizeof smp));
+  uint8_t time[4];
+  PutU32(time, 0x12345678u);
+  EXPECT_EQ(std::vector<uint8_t>(time, time + 4), bytes(wire::kSample, OFS_RECORD, 4));
+
+  const TProductRecord p = wire::ProductRecord();
+  raw = reinterpret_cast<const uint8_t*>(&p);
+  EXPECT_EQ(std::vector<uint8_t>(raw, raw + sizeof p), bytes(wire::kProduct, OFS_RECORD, sizeof p));
+
+  for (const auto* frame : {&wire::kRealtime, &wire::kSample, &wire::kProduct, &wire::kInfo, &wire::kLogCount}) {
+    const size_t n = frame->size();
+    const uint16_t crc = Crc16(frame->data() + 1, static_cast<uint16_t>(n - 4));
+    EXPECT_EQ(crc & 0xFF, (*frame)[n - 3]) << n;
+    EXPECT_EQ(crc >> 8, (*frame)[n - 2]) << n;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+#include "wire_bytes.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -94,6 +96,36 @@ TEST_F(AnalyserTest, EveryRequestGetsItsReplyLengthAndFields) {
   Bytes live = ask(RealtimeRequest());
   EXPECT_FLOAT_EQ(GetFloat(&live[OFS_REALTIME_O2]), 103.0f);  // the second of the list (first used above)
   EXPECT_FLOAT_EQ(GetFloat(&live[OFS_REALTIME_CO2]), 101.0f);
+}
+
+// The simulator's replies, byte for byte, against replies written out by hand from the
+// documented layouts.
+TEST(AnalyserWire, RepliesAreTheDocumentedBytes) {
+  sim::TAnalyserState s;
+  s.SerialNumber = 0x1234;
+  s.VersionMajor = 2;
+  s.VersionMinor = 5;
+  s.Model = MODEL_KELO;
+  s.Log.resize(2);
+  s.Log[1] = wire::SampleRecord();
+  s.Products[7] = wire::ProductRecord();
+  s.Live = {{20.9f, 0.04f}};
+  sim::TAnalyser analyser(s);
+  const struct {
+    const char* name;
+    TRequest request;
+    const Bytes& reply;
+  } cases[] = {{"real time", RealtimeRequest(), wire::kRealtime},
+               {"sample 1", ReadSampleRequest(1), wire::kSample},
+               {"product 7", ReadProductRequest(7), wire::kProduct},
+               {"device info", DeviceInfoRequest(), wire::kInfo}};
+  for (const auto& c : cases) {
+    const Bytes in = frame(c.request);
+    std::vector<Bytes> replies;
+    analyser.Receive(in.data(), in.size(), 1.0, replies);
+    ASSERT_EQ(replies.size(), 1u) << c.name;
+    EXPECT_EQ(replies[0], c.reply) << c.name;
+  }
 }
 
 TEST_F(AnalyserTest, WritesClockAndEraseChangeTheState) {

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
+#include <filesystem>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +55,9 @@ TEST(Scenario, BadFilesAreRejectedNamingLineAndProblem) {
       {"product 1 0 1 0 0 0 0 \"open\n", "f:1: unterminated string"},
       {"sample 1 2\n", "f:1: 'sample' takes 5 or 7 values"},
       {"sample 1 nan 2 3 4\n", "f:1: oxygen reading 'nan' is not a number"},
+      {"sample 1 20 0.5 3 4\nsample 2 1e39 0.5 3 4\n",
+       "f:2: oxygen reading '1e39' is too large for a single-precision number"},
+      {"live 20.9 -3.5e38\n", "f:1: carbon dioxide reading '-3.5e38' is too large for a single-precision number"},
       {"live 1 2 3\n", "f:1: 'live' takes 2 values: live <o2> <co2>"},
   };
   for (const auto& c : cases) {
@@ -58,10 +66,77 @@ TEST(Scenario, BadFilesAreRejectedNamingLineAndProblem) {
     EXPECT_FALSE(sim::ParseScenario(c.text, "f", s, error)) << c.text;
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error;
   }
-  sim::TAnalyserState s;
+}
+
+// Only a readable regular file is a scenario; anything else is refused with its reason, and a
+// pipe with no writer does not hang the simulator.
+TEST(Scenario, WhatIsNoScenarioFileIsRefusedSayingWhy) {
+  char tmpl[] = "/tmp/scenario_test.XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string fifo = dir + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {{"/nonexistent/file", "/nonexistent/file: cannot open: No such file or directory"},
+               {dir, dir + ": is a directory, not a scenario file"},
+               {fifo, fifo + ": is not a regular file, not a scenario file"},
+               {"/dev/null", "/dev/null: is not a regular file, not a scenario file"}};
+  for (const auto& c : cases) {
+    sim::TAnalyserState s;
+    std::string error;
+    EXPECT_FALSE(sim::LoadScenario(c.path, s, error)) << c.path;
+    EXPECT_EQ(error, c.message);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A scenario that cannot be written says why, in the system's words.
+TEST(Scenario, SavingSaysWhyItFailed) {
+  char tmpl[] = "/tmp/scenario_test.XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const sim::TAnalyserState state = sim::GenerateState(3, 5, 5);
   std::string error;
-  EXPECT_FALSE(sim::LoadScenario("/nonexistent/file", s, error));
-  EXPECT_NE(error.find("/nonexistent/file: cannot open"), std::string::npos);
+  ASSERT_TRUE(sim::SaveScenario(dir + "/ok.txt", state, error)) << error;
+  sim::TAnalyserState back;
+  ASSERT_TRUE(sim::LoadScenario(dir + "/ok.txt", back, error)) << error;
+  EXPECT_EQ(back.Log.size(), 5u);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{dir + "/no/such/dir/s.txt", "No such file or directory"},
+               {dir, "Is a directory"},
+               {"/dev/full", "No space left on device"}};
+  for (const auto& c : cases) {
+    if (c.path == "/dev/full" && !std::filesystem::exists(c.path)) continue;
+    error.clear();
+    EXPECT_FALSE(sim::SaveScenario(c.path, state, error)) << c.path;
+    EXPECT_EQ(error, c.path + ": cannot write the scenario: " + c.reason);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Readings at the ends of the single-precision range are written so that they read back.
+TEST(Scenario, ExtremeReadingsRoundTrip) {
+  sim::TAnalyserState s;
+  const float values[] = {FLT_MAX, -FLT_MAX, FLT_MIN, std::numeric_limits<float>::denorm_min(), 0.0f, 103.0f};
+  for (float v : values) {
+    TLogSample smp{};
+    smp.O2 = v;
+    smp.CO2 = -v;
+    s.Log.push_back(smp);
+    s.Live.push_back({v, -v});
+  }
+  sim::TAnalyserState back;
+  std::string error;
+  ASSERT_TRUE(sim::ParseScenario(sim::WriteScenario(s), "w", back, error)) << error;
+  ASSERT_EQ(back.Log.size(), s.Log.size());
+  ASSERT_EQ(back.Live.size(), s.Live.size());
+  for (size_t i = 0; i < s.Log.size(); ++i) {
+    EXPECT_EQ(back.Log[i].O2, s.Log[i].O2) << i;
+    EXPECT_EQ(back.Log[i].CO2, s.Log[i].CO2) << i;
+    EXPECT_EQ(back.Live[i].O2, s.Live[i].O2) << i;
+  }
 }
 
 TEST(Scenario, GeneratedStateIsRepeatableAndRoundTrips) {

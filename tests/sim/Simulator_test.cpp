@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "sim_binary.h"
+
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -72,6 +77,90 @@ class SimulatorTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root); }
   std::string root;
 };
+
+std::string linkTarget(const std::string& link) {
+  std::error_code ec;
+  return fs::read_symlink(link, ec).string();
+}
+
+// A second simulator asked for a COM number that a running one serves refuses, and leaves the
+// link and the first simulator as they were.
+TEST_F(SimulatorTest, ASecondSimulatorLeavesARunningOnesLinkAlone) {
+  SimRun first({}, root);
+  const std::string link = first.dir + "/com5";
+  ASSERT_EQ(linkTarget(link), first.simulator.DevicePath());
+  {
+    sim::TSimOptions o;
+    o.PortDirectory = first.dir;
+    o.ComNumber = 5;
+    sim::TSimulator second(sim::GenerateState(2, 1, 1), o);
+    std::string error;
+    EXPECT_FALSE(second.Open(error));
+    EXPECT_EQ(error, "COM5 is already served by another kelo-sim (" + link + "); not taking it over");
+    EXPECT_TRUE(second.LinkPath().empty());
+  }
+  EXPECT_EQ(linkTarget(link), first.simulator.DevicePath());
+  EXPECT_EQ(first.ask(kInfo).size(), 12u);
+}
+
+// An entry the simulator did not make (a user's link to a device, a plain file) is refused
+// and left as it is; nothing of the simulator's stays behind.
+TEST_F(SimulatorTest, AnEntryItDidNotMakeIsNotReplaced) {
+  const std::string dir = root + "/ports";
+  fs::create_directories(dir);
+  const struct {
+    const char* name;
+    bool symlink;
+    std::string message;
+  } cases[] = {{"link to a device", true, dir + "/com5 exists (a link to /dev/ttyS4); kelo-sim replaces only a link that a simulator left behind"},
+               {"plain file", false, dir + "/com5 exists and is not a link; kelo-sim replaces only a link that a simulator left behind"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir + "/com5");
+    if (c.symlink) fs::create_symlink("/dev/ttyS4", dir + "/com5");
+    else std::ofstream(dir + "/com5") << "mine";
+    sim::TSimOptions o;
+    o.PortDirectory = dir;
+    o.ComNumber = 5;
+    sim::TSimulator simulator(sim::GenerateState(2, 1, 1), o);
+    std::string error;
+    EXPECT_FALSE(simulator.Open(error));
+    EXPECT_EQ(error, c.message);
+    if (c.symlink) EXPECT_EQ(linkTarget(dir + "/com5"), "/dev/ttyS4");
+    else EXPECT_TRUE(fs::is_regular_file(dir + "/com5"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  }
+}
+
+// The link of a simulator that was killed (and so could not remove it) is taken over.
+TEST_F(SimulatorTest, TheLinkOfAKilledSimulatorIsTakenOver) {
+  const std::string sim = KeloSimBinary();
+  ASSERT_TRUE(fs::exists(sim)) << sim;
+  const char* binary = sim.c_str();
+  const std::string dir = root + "/ports";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(binary, binary, "--ports", dir.c_str(), "--com", "5", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string ready;
+  for (char c; read(out[0], &c, 1) == 1 && c != '\n';) ready += c;
+  close(out[0]);
+  ASSERT_EQ(ready.rfind("kelo-sim ready: ", 0), 0u) << ready;
+  const std::string killedDevice = linkTarget(dir + "/com5");
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_EQ(linkTarget(dir + "/com5"), killedDevice);  // left behind
+
+  SimRun next({}, root);
+  EXPECT_EQ(linkTarget(dir + "/com5"), next.simulator.DevicePath());
+  EXPECT_EQ(next.ask(kInfo).size(), 12u);
+}
 
 TEST_F(SimulatorTest, FaultSwitchesShapeTheReply) {
   struct Case {

@@ -216,18 +216,49 @@ TEST_F(CommTest, BytesPassBothWaysUnchanged) {
   EXPECT_EQ(st.cbInQue, 0u);
 }
 
+// With nothing arriving, a read of n bytes ends empty after multiplier x n + constant.
 TEST_F(CommTest, OneByteReadEndsEmptyAfterTheTotalTimeOut) {
   h = open();
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  setTimeouts(h, 150, 10, 300);
-  unsigned char b;
-  DWORD n = 99;
+  const struct {
+    DWORD interval, multiplier, constant, n;
+    long ms;
+  } cases[] = {{150, 10, 300, 1, 310}, {150, 10, 50, 30, 350}, {0, 25, 0, 8, 200}, {0, 0, 120, 40, 120}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.multiplier) + " x " + std::to_string(c.n) + " + " + std::to_string(c.constant));
+    setTimeouts(h, c.interval, c.multiplier, c.constant);
+    unsigned char buf[64];
+    DWORD n = 99;
+    auto start = Clock::now();
+    EXPECT_TRUE(ReadFile(h, buf, c.n, &n, nullptr));
+    const long ms = msSince(start);
+    EXPECT_EQ(n, 0u);
+    EXPECT_GE(ms, c.ms - 5);
+    EXPECT_LT(ms, c.ms + 140);
+  }
+}
+
+// The interval time-out counts from the latest byte: bytes 60 ms apart keep a read with a
+// 100 ms interval going until the gap after the last one.
+TEST_F(CommTest, BytesWithShorterGapsKeepAReadGoing) {
+  h = open();
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  setTimeouts(h, 100, 0, 3000);
+  std::thread peer([this] {
+    for (char c : std::string("abcde")) {
+      (void)!write(master, &c, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+  });
+  char buf[10];
+  DWORD n = 0;
   auto start = Clock::now();
-  EXPECT_TRUE(ReadFile(h, &b, 1, &n, nullptr));
+  EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
   const long ms = msSince(start);
-  EXPECT_EQ(n, 0u);
-  EXPECT_GE(ms, 305);
-  EXPECT_LT(ms, 450);
+  peer.join();
+  EXPECT_EQ(std::string(buf, n), "abcde");
+  EXPECT_GE(ms, 4 * 60 + 95);  // the last byte at about 240 ms, then the 100 ms gap
+  EXPECT_LT(ms, 1500);
 }
 
 TEST_F(CommTest, IntervalTimeOutEndsAReadAfterAGap) {

@@ -726,8 +726,9 @@ TEST(GdiObjects, ImageDcDrawsIntoBorrowedImageWithOriginAndClip) {
   EXPECT_EQ(img.pixel(5, 5) & 0xFFFFFF, 0u);
   EXPECT_EQ(img.pixel(9, 9) & 0xFFFFFF, 0u);
   EXPECT_EQ(img.pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
-  EXPECT_EQ(SelectObject(dc, CreateCompatibleBitmap(dc, 2, 2)), nullptr)
-      << "a window DC takes no bitmap";
+  HBITMAP refused = CreateCompatibleBitmap(dc, 2, 2);
+  EXPECT_EQ(SelectObject(dc, refused), nullptr) << "a window DC takes no bitmap";
+  DeleteObject(refused);  // still the caller's
   DeleteDC(dc);
   // System colour brushes (COLOR_xxx + 1).
   HDC m = CreateCompatibleDC(nullptr);
