@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "Screen.hpp"
-#include "sim_binary.h"
+#include "sim_process.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -518,34 +518,9 @@ TEST(AnalyserTime, ConvertsToAndFromDateTimes) {
 // ---- Against the simulator: the next-record shortcut over whole catalogues and logs ----
 
 // kelo-sim as a separate process serving COM11 of a temporary port directory.
-class SimProcess {
+class SimProcess : public KeloSimProcess {
  public:
-  SimProcess(const PortDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {KeloSimBinary(), "--ports", dir.ports(), "--com", "11"});
-    int out[2];
-    if (pipe(out) != 0) std::abort();
-    pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') ready += c;
-    close(out[0]);
-  }
-  ~SimProcess() {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-  std::string ready;
-  pid_t pid = -1;
+  SimProcess(const PortDir& dir, std::vector<std::string> args) : KeloSimProcess(dir.ports(), 11, std::move(args)) {}
 };
 
 struct SimState {

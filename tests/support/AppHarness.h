@@ -4,7 +4,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,23 +11,18 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Forms.hpp"
 #include "Main.h"
 #include "scripted.h"
+#include "sim_process.h"
 
 namespace apptest {
 
 namespace fs = std::filesystem;
 
-inline std::string SimBinary() {
-  if (const char* env = std::getenv("KELO_SIM"); env && fs::exists(env)) return env;
-  return (fs::read_symlink("/proc/self/exe").parent_path() / "../sim/kelo-sim").string();
-}
 
 // A private port directory: com1 ... com255 all point at nothing (so the scan never opens
 // the machine's own serial devices); a simulator replaces the entry of its COM number.
@@ -50,40 +44,11 @@ struct PortDir {
 };
 
 // kelo-sim serving one COM number of the port directory, logging every request it takes.
-class Sim {
+class Sim : public KeloSimProcess {
  public:
-  Sim(const PortDir& dir, int com, std::vector<std::string> args) : logFile(dir.root + "/requests" + std::to_string(com) + ".log") {
-    std::error_code ec;
-    fs::remove(dir.Entry(com), ec);
-    args.insert(args.begin(), {SimBinary(), "--ports", dir.ports(), "--com", std::to_string(com), "--log", logFile});
-    int out[2];
-    if (pipe(out) != 0) std::abort();
-    pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') ready += c;
-    close(out[0]);
-  }
-  ~Sim() { Stop(); }
-  // Ends the simulator (the device goes away).
-  void Stop() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-      pid = -1;
-    }
-  }
-  bool Ready() const { return ready.find("kelo-sim ready") != std::string::npos; }
+  Sim(const PortDir& dir, int com, std::vector<std::string> args)
+      : KeloSimProcess((RemoveEntry(dir, com), dir.ports()), com, WithLog(std::move(args), LogFileOf(dir, com))),
+        logFile(LogFileOf(dir, com)) {}
   // The requests received so far, one hex string each ("02 26 B3 4B 03").
   std::vector<std::string> Requests() const {
     std::vector<std::string> out;
@@ -98,9 +63,20 @@ class Sim {
   }
   void ClearRequests() const { std::ofstream(logFile, std::ios::trunc); }
 
-  std::string ready;
   std::string logFile;
-  pid_t pid = -1;
+
+ private:
+  static std::string LogFileOf(const PortDir& dir, int com) { return dir.root + "/requests" + std::to_string(com) + ".log"; }
+  // The simulator links itself where the directory's placeholder entry stood.
+  static int RemoveEntry(const PortDir& dir, int com) {
+    std::error_code ec;
+    fs::remove(dir.Entry(com), ec);
+    return 0;
+  }
+  static std::vector<std::string> WithLog(std::vector<std::string> args, const std::string& log) {
+    args.insert(args.begin(), {"--log", log});
+    return args;
+  }
 };
 
 // A request's whole frame (STX, payload, CRC low byte first, ETX) as the simulator's request
