@@ -121,9 +121,11 @@ void WireRatio(int samples) {
                 measured / wire, cpu / bare * 1e6);
   }
   Bench b(9600, samples);
+  const unsigned long exchangesBefore = b.form->Serial->ExchangeCount();
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = ThreadCpuSeconds();
   b.form->logs_reloadExecute(nullptr);
+  const unsigned long exchanges = b.form->Serial->ExchangeCount() - exchangesBefore;
   const double cpu = ThreadCpuSeconds() - cpuStart;
   const double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (b.form->lvLogs->Items->Count() != samples) std::fprintf(stderr, "not every sample listed\n");
@@ -134,6 +136,8 @@ void WireRatio(int samples) {
               samples, measured, wire, measured / wire);
   std::printf("  window thread CPU per sample at this pace %.1f us = %.2f %% of 25 ms\n", cpu / samples * 1e6,
               cpu / samples * 1e6 / 250.0);
+  // One exchange for the count and one a sample; more means reads failed and were asked again.
+  std::printf("  exchanges %lu (%d without a failed read)\n", exchanges, samples + 1);
   std::fflush(stdout);
 }
 
