@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -94,7 +95,8 @@ struct FontCache {
 struct FontObj : HGDIOBJ__ {
   explicit FontObj(const LOGFONTA& l) : HGDIOBJ__(Font), lf(l) {}
   LOGFONTA lf;
-  std::unique_ptr<FontCache> cache;
+  // Shared by every font handle of the same description (see fontCache).
+  std::shared_ptr<FontCache> cache;
 };
 
 std::unordered_set<HGDIOBJ__*>& liveObjects() {
@@ -242,9 +244,26 @@ QFont makeQFont(const LOGFONTA& lf, int pixelSize) {
   return f;
 }
 
+// The description's fields and its face name up to the terminator, as a lookup key.
+std::string fontKey(const LOGFONTA& lf) {
+  std::string key(reinterpret_cast<const char*>(&lf), offsetof(LOGFONTA, lfFaceName));
+  key.append(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+  return key;
+}
+
+// Controls make a new font handle for each paint from the same description, so the metrics
+// and glyph pictures (a few milliseconds to build) are kept per description, not per handle,
+// for the life of the process: a program uses a handful of descriptions.
 FontCache& fontCache(FontObj* fo) {
   if (fo->cache) return *fo->cache;
-  auto c = std::make_unique<FontCache>();
+  // Never destroyed: Qt's font data must not be released after the application has gone.
+  static auto* byDescription = new std::unordered_map<std::string, std::shared_ptr<FontCache>>;
+  std::shared_ptr<FontCache>& shared = (*byDescription)[fontKey(fo->lf)];
+  if (shared) {
+    fo->cache = shared;
+    return *fo->cache;
+  }
+  auto c = std::make_shared<FontCache>();
   const LOGFONTA& lf = fo->lf;
   int px;
   if (lf.lfHeight < 0) {
@@ -288,6 +307,7 @@ FontCache& fontCache(FontObj* fo) {
     if (c->raw.isValid() && c->raw.glyphIndexesForChars(&ch, 1, &g, &n)) c->glyph[b] = g;
     c->adv[b] = fm.horizontalAdvance(ch);
   }
+  shared = c;
   fo->cache = std::move(c);
   return *fo->cache;
 }
