@@ -497,6 +497,7 @@ void TMemo::SyncNative(uint32_t What) {
   }
   if (What & (syncText | syncOwn)) {
     te->setReadOnly(FReadOnly);
+    te->setFrameShape(FBorderStyle == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
     te->setLineWrapMode(FWordWrap && FScrollBars != ssHorizontal && FScrollBars != ssBoth
                             ? QPlainTextEdit::WidgetWidth
                             : QPlainTextEdit::NoWrap);

@@ -152,6 +152,27 @@ TEST(EditCtrls, MemoLinesAreItsText) {
   EXPECT_EQ(m.Text, "\r\nb");  // the last c, then a whole line break
 }
 
+TEST(EditCtrls, MemoWithoutBorderDrawsNoFrame) {
+  // The top edge is the frame's with a border and the memo's own colour without one.
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 120);
+  for (TBorderStyle style : {bsSingle, bsNone}) {
+    SCOPED_TRACE(style == bsNone ? "bsNone" : "bsSingle");
+    TMemo m(&form);
+    m.SetParent(&form);
+    m.SetBounds(10, 10, 80, 40);
+    m.SetColor(clWhite);
+    m.SetBorderStyle(style);
+    TBitmap picture;
+    PaintControlToBitmap(&m, &picture);
+    const TColor edge = picture.Canvas->GetPixel(20, 0);
+    if (style == bsNone)
+      EXPECT_EQ(ColorToRGB(edge), ColorToRGB(clWhite));
+    else
+      EXPECT_NE(ColorToRGB(edge), ColorToRGB(clWhite));
+  }
+}
+
 TEST(EditCtrls, PublishedDefaults) {
   TEdit e(nullptr);
   struct Case {
