@@ -3,7 +3,6 @@
 #include "Main.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "About.h"
 #include "Main.dfm.h"
@@ -30,13 +29,8 @@ const char* ModelName(uint8_t Model) {
 }
 
 // Byte-wise unsigned order of node texts; a text that starts a longer one comes first.
-bool TextLess(const AnsiString& A, const AnsiString& B) {
-  const std::string& a = A.str();
-  const std::string& b = B.str();
-  size_t n = std::min(a.size(), b.size());
-  int c = std::memcmp(a.data(), b.data(), n);
-  return c < 0 || (c == 0 && a.size() < b.size());
-}
+// std::string compares its characters as unsigned char.
+bool TextLess(const AnsiString& A, const AnsiString& B) { return A.str() < B.str(); }
 
 // The four 16 x 16 pictures of the image list: the analyser, an enabled product (green ring
 // with an arrow to the right), a skipped product (faded red ring with an arrow down) and a

@@ -96,12 +96,7 @@ void TMainForm::FitLiveChartAxes() {
 // ---- Live log file --------------------------------------------------------------------------
 
 bool TMainForm::AppendLiveLog(const std::string& Text) {
-  std::FILE* f = win32::OpenAnsiFile(LiveLogFileName.c_str(), win32::FileMode::Append);
-  if (!f) return false;
-  bool ok = std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
-  // Data that cannot reach the disk (a full disk) shows only when the file is closed.
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  return win32::WriteAnsiFile(LiveLogFileName.c_str(), win32::FileMode::Append, Text.data(), Text.size());
 }
 
 void TMainForm::ShowLiveLogFile() {

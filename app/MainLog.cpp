@@ -346,12 +346,6 @@ void TMainForm::logs_backupExecute(TObject*) {
   ofn.lpstrDefExt = ".csv";
   if (!GetSaveFileNameA(&ofn)) return;
 
-  win32::UniqueFile file(win32::OpenAnsiFile(fileName, win32::FileMode::Write));
-  if (!file) {
-    ReportBackupFailed();
-    return;
-  }
-
   // The rows are the items ticked now (the dialog ran the message loop); line 5 counts them.
   TListItems* items = lvLogs->Items;
   std::string text;
@@ -381,9 +375,7 @@ void TMainForm::logs_backupExecute(TObject*) {
   text += "Carbon Dioxide Error Codes:\n";
   text += ",101,No Valid Reading From Cell\n";
 
-  // A full disk or a failing device shows only when the data is flushed: both the write and
-  // the close are checked, and a failure is reported as a failed open is.
-  bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-  written = std::fclose(file.release()) == 0 && written;
-  if (!written) ReportBackupFailed();
+  // A file that cannot be opened, written or closed (a full disk shows at the close) is
+  // reported alike.
+  if (!win32::WriteAnsiFile(fileName, win32::FileMode::Write, text.data(), text.size())) ReportBackupFailed();
 }

@@ -103,11 +103,7 @@ OPENFILENAMEA FileDialog(TMainForm& Form, char* Name, const char* Filter, const 
 
 // Writes the whole backup; false when any byte may not have reached the file.
 bool WriteBackup(const char* Name, const std::vector<uint8_t>& Content) {
-  std::FILE* f = win32::OpenAnsiFile(Name, win32::FileMode::Write);
-  if (!f) return false;
-  bool ok = std::fwrite(Content.data(), 1, Content.size(), f) == Content.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
+  const bool ok = win32::WriteAnsiFile(Name, win32::FileMode::Write, Content.data(), Content.size());
   if (!ok) {
     // What did reach the file is a cut-off catalogue: leave it empty, which no restore takes.
     if (std::FILE* again = win32::OpenAnsiFile(Name, win32::FileMode::Write)) std::fclose(again);

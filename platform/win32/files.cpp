@@ -19,4 +19,13 @@ std::FILE* OpenAnsiFile(const char* ansiName, FileMode mode) {
   return std::fopen(AnsiToUtf8(ansiName).c_str(), how);
 }
 
+// fclose flushes what the stream still holds and reports the error of that last write.
+bool WriteAnsiFile(const char* ansiName, FileMode mode, const void* Data, std::size_t Size) {
+  std::FILE* f = OpenAnsiFile(ansiName, mode);
+  if (!f) return false;
+  const bool written = std::fwrite(Data, 1, Size, f) == Size;
+  const bool closed = std::fclose(f) == 0;
+  return written && closed;
+}
+
 }  // namespace win32

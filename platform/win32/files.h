@@ -1,6 +1,7 @@
 // Files: opening the program's own files (exports, logs, backups, cell files) by the
 // Windows-1252 names that the file dialogs give.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +19,10 @@ enum class FileMode {
 // return it; a relative name from the current folder). Null when the name is null or
 // empty or the file cannot be opened (errno tells why).
 std::FILE* OpenAnsiFile(const char* ansiName, FileMode mode);
+
+// Opens the file as OpenAnsiFile does, writes Size bytes of Data and closes it. False when
+// the open, the write or the close fails (a full disk often shows only at the close).
+bool WriteAnsiFile(const char* ansiName, FileMode mode, const void* Data, std::size_t Size);
 
 // Closes a file opened by OpenAnsiFile at the end of its owner's scope. A writer that must
 // know whether its data reached the disk releases it and checks fclose itself.

@@ -62,6 +62,27 @@ TEST_F(Files, AnsiNamesReachTheDiskAsUtf8AndModesKeepEveryByte) {
   }
 }
 
+TEST_F(Files, WholeWritesReportEveryFailure) {
+  using win32::FileMode;
+  const std::string name = dir + "/caf\xE9.csv";
+  ASSERT_TRUE(win32::WriteAnsiFile(name.c_str(), FileMode::Write, "a\n", 2));
+  ASSERT_TRUE(win32::WriteAnsiFile(name.c_str(), FileMode::Append, "b\r\n", 3));
+  EXPECT_EQ(Get(name), "a\nb\r\n");
+  struct Case {
+    std::string name;
+    const char* why;
+  } cases[] = {
+      {"/dev/full", "the disk is full (shows when the data is flushed)"},
+      {dir + "/missing/x.csv", "the folder does not exist"},
+      {"", "no name"},
+  };
+  const std::string big(64 * 1024, 'x');  // more than the stream buffers
+  for (const Case& c : cases) {
+    EXPECT_FALSE(win32::WriteAnsiFile(c.name.c_str(), FileMode::Write, "x", 1)) << c.why;
+    EXPECT_FALSE(win32::WriteAnsiFile(c.name.c_str(), FileMode::Write, big.data(), big.size())) << c.why;
+  }
+}
+
 TEST_F(Files, NamesThatOpenNothingGiveNullAndTheReason) {
   using win32::FileMode;
   struct Case {
