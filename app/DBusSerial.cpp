@@ -1,6 +1,7 @@
 #include "DBusSerial.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Screen.hpp"
 
@@ -96,6 +97,7 @@ bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool Sing
       ClearCommError(Port, &errors, &status);
       ++tries;
     } else {
+      if (WhileReplying) std::exchange(WhileReplying, nullptr)();
       for (;;) {
         DWORD got = 0;
         ReadFile(Port, RxBuffer + received, 1, &got, nullptr);

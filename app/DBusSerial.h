@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 #include "Records.h"
 #include "SysUtils.hpp"
 
@@ -35,6 +37,11 @@ class DBusSerial {
   unsigned long ExchangeCount() const { return FExchangeCount; }
   // The number of times the last exchange sent its frame.
   unsigned short LastAttempts() const { return FLastAttempts; }
+
+  // Work to do while a reply crosses the line: the next exchange runs it once, as soon as its
+  // frame has gone out, and clears it. The work must neither exchange nor let the message loop
+  // run. An exchange that sends nothing leaves it waiting for the next one.
+  std::function<void()> WhileReplying;
 
  private:
   bool Run(unsigned short TxLength, unsigned short RxLength, bool SingleAttempt);

@@ -174,14 +174,13 @@ void TMainForm::AddLogItem(const TLogSample& Sample) {
 
 // The progress panel's bar and caption for Index of Count samples read, drawn at once. The
 // reading calls it after a sample only when kProgressInterval has passed since the last time,
-// and after its last sample. Only the bar and the caption change, so only they are drawn: a
-// repaint of the whole panel for every sample would cost several percent of the 25 ms a
-// sample takes on the wire (the reading would fall behind the analyser), and the panel would
-// change faster than anyone can read it.
+// and after its last sample. Only the bar and the caption change, so only they are drawn (the
+// bar draws itself as its position changes): a repaint of the whole panel for every sample
+// would cost several percent of the 25 ms a sample takes on the wire (the reading would fall
+// behind the analyser), and the panel would change faster than anyone can read it.
 void TMainForm::ShowLogProgress(uint16_t Index, uint16_t Count) {
   pLogStatus->SetPosition(Index);
   lLogCaption->SetCaption("(" + IntToStr(static_cast<int>(Index)) + " / " + IntToStr(static_cast<int>(Count)) + ")");
-  pLogStatus->Repaint();
   lLogCaption->Repaint();
 }
 
@@ -203,7 +202,31 @@ void TMainForm::logs_reloadExecute(TObject*) {
   TRecordReader reader(*Serial, rkSample);
   std::chrono::steady_clock::time_point shownAt{};  // long ago: the first sample shows at once
   uint16_t index = 0;
+  uint16_t listed = 0;
   uint16_t shown = 0;
+  // A sample read is listed while the request for the next one is on the line, so that its
+  // item, texts and progress cost the reading no time: the program answers the analyser
+  // sooner. Its product has been read before; nothing in between lets the message loop run.
+  TLogSample pending{};
+  bool isPending = false;
+  auto listPending = [&] {
+    if (!isPending) return;
+    isPending = false;
+    AddLogItem(pending);
+    ++listed;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shownAt >= kProgressInterval) {
+      ShowLogProgress(listed, count);
+      shown = listed;
+      shownAt = now;
+    }
+  };
+  // The link never keeps work that refers to this reading once it is over.
+  struct Unhook {
+    DBusSerial* Link;
+    ~Unhook() { Link->WhileReplying = nullptr; }
+  } unhook{Serial};
+
   CancelRequested = AppClosing;
   while (index < count) {
     Application->ProcessMessages();
@@ -213,10 +236,15 @@ void TMainForm::logs_reloadExecute(TObject*) {
     }
     if (CancelRequested || AppClosing) break;
     // A failed read is asked for again, silently, until it succeeds or the user cancels.
-    if (!reader.Read(index)) continue;
+    Serial->WhileReplying = listPending;
+    const bool ok = reader.Read(index);
+    Serial->WhileReplying = nullptr;
+    if (!ok) continue;
+    listPending();  // only when the read sent nothing before it succeeded
     TLogSample sample;
     std::memcpy(&sample, Serial->RxBuffer + OFS_RECORD, sizeof sample);
-    // The product is read before the item is made: its prompt runs the message loop.
+    // The product is read before the sample waits to be listed: its prompt runs the message
+    // loop.
     if (sample.Product < PRODUCT_SLOTS && !ProductLoaded[sample.Product]) {
       ReadProduct(sample.Product);
       if (LogGeneration != generation) {
@@ -224,19 +252,16 @@ void TMainForm::logs_reloadExecute(TObject*) {
         break;
       }
     }
-    AddLogItem(sample);
+    pending = sample;
+    isPending = true;
     ++index;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - shownAt >= kProgressInterval) {
-      ShowLogProgress(index, count);
-      shown = index;
-      shownAt = now;
-    }
   }
 
-  // A superseding reading has checked its own items; an erase left none.
+  // A superseding reading has checked its own items; an erase left none. Either way a sample
+  // still waiting belongs to a list that is gone.
   if (!superseded) {
-    if (shown != index) ShowLogProgress(index, count);
+    listPending();
+    if (shown != listed) ShowLogProgress(listed, count);
     CheckLogLimits();
   }
   pLoadLogs->Hide();

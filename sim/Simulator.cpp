@@ -25,6 +25,9 @@ double monotonic() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// How long before the last byte of a paced reply the simulator stops sleeping and waits awake.
+constexpr double kLastByteSpin = 300e-6;
+
 void sleepUntil(double t) {
   timespec ts;
   ts.tv_sec = static_cast<time_t>(t);
@@ -245,10 +248,19 @@ void TSimulator::Send(const std::vector<uint8_t>& Bytes, double Start) {
   }
   const double byteTime = 10.0 / FOptions.Baud;
   double t = std::max(FLineFree, Start);
-  for (uint8_t b : Bytes) {
+  for (size_t i = 0; i < Bytes.size(); ++i) {
     t += byteTime;
-    sleepUntil(t);
-    if (write(FMaster, &b, 1) != 1 && errno != EAGAIN) return;
+    // A late byte within a reply costs the program nothing, but a late last byte delays the
+    // whole exchange: the sleep may overshoot by a tenth of a millisecond and more, so the
+    // last stretch before the last byte is waited out awake.
+    if (i + 1 < Bytes.size()) {
+      sleepUntil(t);
+    } else {
+      sleepUntil(t - kLastByteSpin);
+      while (monotonic() < t) {
+      }
+    }
+    if (write(FMaster, &Bytes[i], 1) != 1 && errno != EAGAIN) return;
   }
   FLineFree = t;
 }

@@ -3,14 +3,18 @@
 //
 // The page control and the status bar paint themselves through their Canvas (classic
 // raised tabs and sunken panels), so they look and measure the same on screen and in tests.
-// The progress bar shows its state on a QProgressBar.
+// The progress bar shows its state on a QProgressBar drawn in the classic look.
 #include "ComCtrls.hpp"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <algorithm>
 
 #include "ControlsQt.h"
+#include "Graphics.hpp"
 #include "TypInfo.hpp"
+#include "gdi_qt.h"
 
 namespace {
 // Text width in a font, measured on a scratch bitmap (no control surface is needed).
@@ -23,6 +27,45 @@ int MeasureText(TFont* Font, const AnsiString& Text) {
   scratch->Canvas->Font->Assign(Font);
   return scratch->Canvas->TextWidth(Text);
 }
+
+QColor SysColor(TColor c) { return QColor(win32::ColorrefToRgb(ColorToRGB(c))); }
+
+// The classic progress bar: a one-pixel sunken edge round the button face, and the part done
+// in the highlight colour one pixel inside it, either as one bar (smooth) or as blocks two
+// thirds of the height wide with two-pixel gaps. It fills every pixel itself, so nothing
+// behind it is painted first: the bar is redrawn often while a long operation runs.
+class ClassicProgressBar : public QProgressBar {
+ public:
+  explicit ClassicProgressBar(QWidget* Parent) : QProgressBar(Parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  bool Smooth = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, SysColor(clBtnFace));
+    if (r.width() < 2 || r.height() < 2) return;
+    p.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), SysColor(clBtnShadow));
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), SysColor(clBtnShadow));
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), SysColor(clBtnHighlight));
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), SysColor(clBtnHighlight));
+    const QRect inner = r.adjusted(2, 2, -2, -2);
+    const long long range = static_cast<long long>(maximum()) - minimum();
+    if (inner.isEmpty() || range <= 0) return;
+    const bool vertical = orientation() == Qt::Vertical;
+    const int length = vertical ? inner.height() : inner.width();
+    const int done = static_cast<int>((static_cast<long long>(value()) - minimum()) * length / range);
+    const QColor fill = SysColor(clHighlight);
+    auto span = [&](int from, int size) {
+      if (size <= 0) return;
+      if (vertical) p.fillRect(QRect(inner.left(), inner.bottom() + 1 - from - size, inner.width(), size), fill);
+      else p.fillRect(QRect(inner.left() + from, inner.top(), size, inner.height()), fill);
+    };
+    if (Smooth) return span(0, done);
+    const int block = std::max(1, (vertical ? inner.width() : inner.height()) * 2 / 3);
+    for (int from = 0; from < done; from += block + 2) span(from, std::min(block, length - from));
+  }
+};
 
 // A one-pixel 3-D edge: TopLeft colour along the top and left, BottomRight along the others.
 void Edge(TCanvas* C, const TRect& R, TColor TopLeft, TColor BottomRight) {
@@ -393,7 +436,7 @@ void TProgressBar::StepBy(int Delta) {
 }
 
 TNativeWidget* TProgressBar::CreateNativeWidget(TNativeWidget* ParentWidget) {
-  auto* bar = new QProgressBar(vclqt::Widget(ParentWidget));
+  auto* bar = new ClassicProgressBar(vclqt::Widget(ParentWidget));
   bar->setTextVisible(false);
   bar->setFocusPolicy(Qt::NoFocus);
   return vclqt::Native(bar);
@@ -401,8 +444,12 @@ TNativeWidget* TProgressBar::CreateNativeWidget(TNativeWidget* ParentWidget) {
 
 void TProgressBar::SyncNative(uint32_t What) {
   TWinControl::SyncNative(What);
-  auto* bar = qobject_cast<QProgressBar*>(vclqt::Widget(NativeWidget()));
+  auto* bar = dynamic_cast<ClassicProgressBar*>(vclqt::Widget(NativeWidget()));
   if (!bar || !(What & syncOwn)) return;
+  if (bar->Smooth != FSmooth) {
+    bar->Smooth = FSmooth;
+    bar->update();
+  }
   bar->setOrientation(FOrientation == pbVertical ? Qt::Vertical : Qt::Horizontal);
   // An empty range would make Qt show a busy bar; show an empty bar instead.
   if (FMax > FMin) {

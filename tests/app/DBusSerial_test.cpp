@@ -411,6 +411,31 @@ TEST_F(LinkTest, NoPortFailsAtOnceAndLeavesTheCursor) {
   Screen->Cursor = crDefault;
 }
 
+// Work handed to the link runs once, in the first attempt that sent its frame, before the
+// reply is read; an exchange that sends nothing keeps it for the next one.
+TEST_F(LinkTest, WorkWhileReplyingRunsOnceAfterTheFrameWentOut) {
+  const Bytes good = frameOf(CMD_LOG_COUNT, {0x34, 0x12});
+  peer.Respond = [good](int n, const Bytes&) {
+    Bytes r = good;
+    if (n == 0) r[4] ^= 0xFF;
+    return r;
+  };
+  std::vector<size_t> ranWithRepliesRead;
+  link.WhileReplying = [&] { ranWithRepliesRead.push_back(std::count(link.RxBuffer, link.RxBuffer + 900, ETX)); };
+  std::memset(link.RxBuffer, 0, sizeof link.RxBuffer);
+  ASSERT_TRUE(request(LogCountRequest(), REPLY_LOG_COUNT));
+  EXPECT_EQ(link.LastAttempts(), 2);
+  EXPECT_EQ(ranWithRepliesRead, std::vector<size_t>{0});
+  EXPECT_FALSE(link.WhileReplying);
+
+  DBusSerial detached;
+  int ran = 0;
+  detached.WhileReplying = [&] { ++ran; };
+  EXPECT_FALSE(detached.SendByte(ACK, 1));
+  EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(detached.WhileReplying);
+}
+
 TEST_F(LinkTest, AFullReceiveBufferEndsTheExchange) {
   peer.Respond = [](int, const Bytes&) { return Bytes(1000, 0x55); };
   EXPECT_FALSE(request(ReadProductRequest(0), REPLY_READ_PRODUCT));

@@ -126,12 +126,14 @@ class MainLogTest : public ::testing::Test {
     return !form->logs_select_all->GetEnabled() && !form->logs_deselect_all->GetEnabled() &&
            !form->logs_clear_all->GetEnabled() && !form->logs_backup->GetEnabled();
   }
-  // Runs Action once, from the reading's message processing, as soon as Rows items are read.
-  void DuringReading(int rows, std::function<void()> action) {
+  // Runs Action once, from the reading's message processing, as soon as Samples samples are
+  // read (the next reading's exchanges: the log count, then one a sample).
+  void DuringReading(int samples, std::function<void()> action) {
+    const unsigned long before = form->Serial->ExchangeCount();
     timer = std::make_unique<TTimer>(nullptr);
     timer->SetInterval(1);
-    timer->SetOnTimer([this, rows, action](TObject*) {
-      if (form->lvLogs->Items->Count() < rows) return;
+    timer->SetOnTimer([this, samples, before, action](TObject*) {
+      if (form->Serial->ExchangeCount() - before < 1ul + samples) return;
       timer->SetEnabled(false);
       action();
     });

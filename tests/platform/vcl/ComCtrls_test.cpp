@@ -510,6 +510,49 @@ TEST(ProgressBar, PositionStaysWithinTheRange) {
   EXPECT_EQ(pb.Position(), 30);
 }
 
+// The classic bar by its pixels: the sunken edge, the button face, and the part done in the
+// highlight colour one pixel inside the edge, as one bar or as blocks with gaps.
+TEST(ProgressBar, ClassicLookSmoothAndInBlocks) {
+  const QRgb face = win32::ColorrefToRgb(ColorToRGB(clBtnFace));
+  const QRgb shadow = win32::ColorrefToRgb(ColorToRGB(clBtnShadow));
+  const QRgb light = win32::ColorrefToRgb(ColorToRGB(clBtnHighlight));
+  const QRgb done = win32::ColorrefToRgb(ColorToRGB(clHighlight));
+  for (bool smooth : {true, false}) {
+    TForm f(nullptr);
+    f.SetBounds(0, 0, 300, 100);
+    TProgressBar pb(&f);
+    pb.SetParent(&f);
+    pb.SetBounds(10, 10, 204, 18);  // 200 x 14 inside the edge and the one-pixel gap
+    pb.SetSmooth(smooth);
+    pb.Max = 200;
+    pb.Position = 100;
+    f.Show();
+    TBitmap bmp;
+    PaintControlToBitmap(&pb, &bmp);
+    QImage* img = win32::BitmapImage(bmp.Handle());
+    ASSERT_NE(img, nullptr);
+    auto at = [&](int x, int y) { return img->pixel(x, y) & 0xFFFFFF; };
+    SCOPED_TRACE(smooth ? "smooth" : "blocks");
+    EXPECT_EQ(at(0, 0), shadow & 0xFFFFFF);
+    EXPECT_EQ(at(0, 16), shadow & 0xFFFFFF);
+    EXPECT_EQ(at(203, 0), light & 0xFFFFFF);
+    EXPECT_EQ(at(100, 17), light & 0xFFFFFF);
+    EXPECT_EQ(at(1, 1), face & 0xFFFFFF) << "a one-pixel gap inside the edge";
+    EXPECT_EQ(at(2, 2), done & 0xFFFFFF);
+    EXPECT_EQ(at(2, 15), done & 0xFFFFFF);
+    EXPECT_EQ(at(150, 9), face & 0xFFFFFF) << "the part still to do";
+    // The part done ends at half; a block once begun is drawn whole.
+    EXPECT_EQ(at(smooth ? 101 : 109, 9), done & 0xFFFFFF);
+    EXPECT_EQ(at(smooth ? 102 : 110, 9), face & 0xFFFFFF);
+    // Blocks are two thirds of the height (14 -> 9) wide with two-pixel gaps.
+    int gaps = 0;
+    for (int x = 2; x < 101; ++x)
+      if (at(x, 9) == (face & 0xFFFFFF)) ++gaps;
+    if (smooth) EXPECT_EQ(gaps, 0);
+    else EXPECT_EQ(gaps, 2 * 9);
+  }
+}
+
 // ---- A form description with all of them ---------------------------------------------------
 class TViewsForm : public TForm {
   CLASS_INFO(TViewsForm, TForm)
