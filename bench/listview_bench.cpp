@@ -6,12 +6,11 @@
 // fill less before it, over the item count. That is everything an item costs: the item, its
 // texts, the record, its slot in the list and the allocator's own overhead (target: at most
 // 250 bytes). The argument is the length of the product description (the longest is 21).
+// The list has no window: its view keeps nothing per item (bench_log_bench measures the
+// whole program's resident memory).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <QApplication>
-
-#include <cstdlib>
 #include <string>
 
 #include "ComCtrls.hpp"
@@ -76,11 +75,4 @@ BENCHMARK(BM_FillLogList)->Arg(12)->Arg(21)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
