@@ -20,6 +20,7 @@
 #include "Controls.hpp"
 #include "Graphics.hpp"
 #include "ImgList.hpp"
+#include "PackedTexts.h"
 
 
 // A pointer-valued property: read like the pointer (Selected->Text), written by assignment
@@ -455,14 +456,50 @@ class TListColumns : public TCollection {
   TCustomListView* FOwner;
 };
 
+// The sub-item texts of a list item: what its SubItems points at. A log fills a list with
+// tens of thousands of items, so an item is kept small: its caption lies here too, as the
+// first of the packed texts, and so do the item's list and its place in it, by which a change
+// reaches the view without a pointer back to the item. Outside its own update bracket each
+// change reaches the view, and so does the end of the bracket.
+class TListSubItems : public TStrings {
+ public:
+  AnsiString Get(int Index) const override;
+  void Put(int Index, const AnsiString& S) override;
+  TObject* GetObject(int Index) const override;
+  void PutObject(int Index, TObject* AObject) override;
+  int Count() const override;
+  void Insert(int Index, const AnsiString& S) override;
+  void Delete(int Index) override;
+  void Clear() override;
+
+ protected:
+  void SetUpdateState(bool Updating) override;
+
+ private:
+  friend class TListItem;
+  friend class TListItems;
+  friend class TCustomListView;
+  explicit TListSubItems(TListItems* AOwner) : FOwner(AOwner) {}
+  AnsiString Caption() const;
+  void SetCaption(const AnsiString& Value);
+  // The item's place in its list (renumbered first when the cached places are stale).
+  int ItemIndex() const;
+  void CheckIndex(int Index) const;
+  void Changed();
+  // Tells the view the item changed.
+  void ItemChanged() const;
+  mutable int FIndex = -1;  // lies in the base's tail padding
+  TListItems* FOwner;
+  TPackedTexts FTexts;  // the caption, then the sub-items
+};
+
 class TListItem : public TPersistent {
  public:
   explicit TListItem(TListItems* AOwner);
-  ~TListItem() override;
   TListItem(const TListItem&) = delete;
   TListItem& operator=(const TListItem&) = delete;
 
-  TListItems* Owner() const { return FOwner; }
+  TListItems* Owner() const { return FSubItems.FOwner; }
   TCustomListView* ListView() const;
   // The texts of columns 1, 2, ...; changes inside SubItems->BeginUpdate / EndUpdate reach
   // the view once, at the end.
@@ -470,7 +507,7 @@ class TListItem : public TPersistent {
   // The program's own value for the item; the list never looks at it.
   void* Data = nullptr;
 
-  AnsiString GetCaption() const { return FCaption; }
+  AnsiString GetCaption() const { return FSubItems.Caption(); }
   void SetCaption(AnsiString Value);
   bool GetChecked() const { return FChecked; }
   void SetChecked(bool Value);
@@ -496,14 +533,10 @@ class TListItem : public TPersistent {
 
  private:
   friend class TListItems;
-  friend class TCustomListView;
-  friend class TListSubItems;
   void Changed();
-  TListItems* FOwner;
-  AnsiString FCaption;
-  bool FChecked = false;
+  TListSubItems FSubItems;
   int FImageIndex = -1;
-  mutable int FIndex = -1;
+  bool FChecked = false;
 };
 
 class TListItems : public TPersistent {
@@ -538,6 +571,7 @@ class TListItems : public TPersistent {
 
  private:
   friend class TListItem;
+  friend class TListSubItems;
   friend class TCustomListView;
   void Renumber() const;
   void Remove(int Index);
@@ -640,6 +674,7 @@ class TCustomListView : public TWinControl {
  private:
   friend class TListItems;
   friend class TListItem;
+  friend class TListSubItems;
   friend class TListColumns;
   friend struct TListViewBackend;
   struct Backend;
@@ -649,7 +684,7 @@ class TCustomListView : public TWinControl {
   void ItemsRemoved();
   void ItemsResetting();
   void ItemsReset();
-  void ItemChanged(TListItem* Item);
+  void ItemChanged(const TListSubItems& Item);
   void ItemDying(TListItem* Item);
   void UpdatingChanged(bool Updating);
   void ColumnsChanged();

@@ -35,22 +35,6 @@ Qt::Alignment QAlignOf(TAlignment a) {
 }
 }  // namespace
 
-// The sub-item texts of an item: each change outside its own update bracket (and the end
-// of the bracket) reaches the view.
-class TListSubItems : public TStringList {
- public:
-  explicit TListSubItems(TListItem* Item) : item_(Item) {}
-
- protected:
-  void Changed() override {
-    TStringList::Changed();
-    if (UpdateCount() == 0) item_->Changed();
-  }
-
- private:
-  TListItem* item_;
-};
-
 // ---- The Qt side ----------------------------------------------------------------------------
 namespace {
 class ListModel : public QAbstractTableModel {
@@ -289,16 +273,90 @@ void TListColumns::Update(TCollectionItem*) {
   if (FOwner) FOwner->ColumnsChanged();
 }
 
+// ---- TListSubItems --------------------------------------------------------------------------
+// The caption is text 0 of the packed texts: sub-item i is text i + 1.
+int TListSubItems::Count() const { return std::max(0, FTexts.Count() - 1); }
+
+void TListSubItems::CheckIndex(int Index) const {
+  if (Index < 0 || Index >= Count()) Error("List index out of bounds (%d)", Index);
+}
+
+AnsiString TListSubItems::Get(int Index) const {
+  CheckIndex(Index);
+  return FTexts.Get(Index + 1);
+}
+
+void TListSubItems::Put(int Index, const AnsiString& S) {
+  CheckIndex(Index);
+  FTexts.Put(Index + 1, S);
+  Changed();
+}
+
+TObject* TListSubItems::GetObject(int Index) const {
+  CheckIndex(Index);
+  return FTexts.GetObject(Index + 1);
+}
+
+void TListSubItems::PutObject(int Index, TObject* AObject) {
+  CheckIndex(Index);
+  FTexts.PutObject(Index + 1, AObject);
+  Changed();
+}
+
+void TListSubItems::Insert(int Index, const AnsiString& S) {
+  if (Index < 0 || Index > Count()) Error("List index out of bounds (%d)", Index);
+  if (FTexts.Count() == 0) FTexts.Insert(0, "", nullptr);
+  FTexts.Insert(Index + 1, S, nullptr);
+  Changed();
+}
+
+void TListSubItems::Delete(int Index) {
+  CheckIndex(Index);
+  FTexts.Delete(Index + 1);
+  Changed();
+}
+
+void TListSubItems::Clear() {
+  if (Count() == 0) return;
+  FTexts.Truncate(1);
+  Changed();
+}
+
+void TListSubItems::SetUpdateState(bool Updating) {
+  if (!Updating) Changed();
+}
+
+void TListSubItems::Changed() {
+  if (UpdateCount() == 0) ItemChanged();
+}
+
+AnsiString TListSubItems::Caption() const { return FTexts.Count() > 0 ? FTexts.Get(0) : AnsiString(); }
+
+void TListSubItems::SetCaption(const AnsiString& Value) {
+  if (FTexts.Count() > 0) FTexts.Put(0, Value);
+  else FTexts.Insert(0, Value, nullptr);
+}
+
+int TListSubItems::ItemIndex() const {
+  if (!FOwner->FIndexValid) FOwner->Renumber();
+  return FIndex;
+}
+
+void TListSubItems::ItemChanged() const {
+  if (TCustomListView* lv = FOwner ? FOwner->Owner() : nullptr) lv->ItemChanged(*this);
+}
+
 // ---- TListItem ------------------------------------------------------------------------------
-TListItem::TListItem(TListItems* AOwner) : SubItems(new TListSubItems(this)), FOwner(AOwner) {}
+// An item is allocated by the ten thousand: keep it within 120 bytes (an allocation of 128).
+static_assert(sizeof(void*) != 8 || sizeof(TListItem) <= 120, "a list item has grown");
 
-TListItem::~TListItem() { delete SubItems; }
+TListItem::TListItem(TListItems* AOwner) : SubItems(&FSubItems), FSubItems(AOwner) {}
 
-TCustomListView* TListItem::ListView() const { return FOwner ? FOwner->Owner() : nullptr; }
+TCustomListView* TListItem::ListView() const { return Owner() ? Owner()->Owner() : nullptr; }
 
 void TListItem::SetCaption(AnsiString Value) {
-  if (FCaption == Value) return;
-  FCaption = Value;
+  if (GetCaption() == Value) return;
+  FSubItems.SetCaption(Value);
   Changed();
 }
 
@@ -332,12 +390,9 @@ void TListItem::SetFocused(bool Value) {
   else if (lv->GetItemFocused() == this) lv->SetItemFocused(nullptr);
 }
 
-int TListItem::Index() const {
-  if (!FOwner->FIndexValid) FOwner->Renumber();
-  return FIndex;
-}
+int TListItem::Index() const { return FSubItems.ItemIndex(); }
 
-void TListItem::Delete() { FOwner->Delete(Index()); }
+void TListItem::Delete() { Owner()->Delete(Index()); }
 
 bool TListItem::MakeVisible(bool PartialOK) {
   TCustomListView* lv = ListView();
@@ -352,9 +407,7 @@ bool TListItem::MakeVisible(bool PartialOK) {
 
 void TListItem::Update() { Changed(); }
 
-void TListItem::Changed() {
-  if (TCustomListView* lv = ListView()) lv->ItemChanged(this);
-}
+void TListItem::Changed() { FSubItems.ItemChanged(); }
 
 // ---- TListItems -----------------------------------------------------------------------------
 TListItems::TListItems(TCustomListView* AOwner) : FOwner(AOwner) {}
@@ -364,7 +417,7 @@ TListItems::~TListItems() { Clear(); }
 TListItem* TListItems::Add() {
   auto* it = new TListItem(this);
   int row = Count();
-  it->FIndex = row;
+  it->FSubItems.FIndex = row;
   if (FOwner) FOwner->ItemsInserting(row);
   FItems.push_back(it);
   if (FOwner) FOwner->ItemsInserted();
@@ -416,15 +469,14 @@ TListItem* TListItems::GetItem(int Index) const {
 }
 
 int TListItems::IndexOf(const TListItem* Item) const {
-  if (!Item || Item->FOwner != this) return -1;
-  if (!FIndexValid) Renumber();
-  int i = Item->FIndex;
+  if (!Item || Item->Owner() != this) return -1;
+  int i = Item->Index();
   return i >= 0 && i < Count() && FItems[static_cast<size_t>(i)] == Item ? i : -1;
 }
 
 void TListItems::Renumber() const {
   int i = 0;
-  for (TListItem* it : FItems) it->FIndex = i++;
+  for (TListItem* it : FItems) it->FSubItems.FIndex = i++;
   FIndexValid = true;
 }
 
@@ -708,9 +760,9 @@ void TCustomListView::ItemsReset() {
   PushSelection();
 }
 
-void TCustomListView::ItemChanged(TListItem* Item) {
+void TCustomListView::ItemChanged(const TListSubItems& Item) {
   if (!FBackend->model || FBackend->stale || Items->UpdateCount() > 0) return;
-  FBackend->model->RowChanged(Item->Index());
+  FBackend->model->RowChanged(Item.ItemIndex());
 }
 
 void TCustomListView::ItemDying(TListItem* Item) {

@@ -165,6 +165,166 @@ TEST(ListView, CheckedAndTextsRoundTripThroughTheWidget) {
   EXPECT_FALSE(m->data(m->index(0, 2), Qt::CheckStateRole).isValid());
 }
 
+// The sub-items of an item keep their texts (any length, any bytes) and objects through every
+// string list operation, beside the caption and apart from it.
+TEST(ListView, SubItemsKeepTextsAndObjectsBesideTheCaption) {
+  TObject a, b;
+  const std::string shortest(254, 'S'), edge(255, 'E'), longer(300, 'L'), withNul("x\0y", 3);
+  struct Step {
+    const char* name;
+    std::function<void(TListItem*)> act;
+    std::string caption;
+    std::vector<std::pair<std::string, TObject*>> subItems;
+  };
+  const std::vector<Step> steps = {
+      {"added before any caption", [](TListItem* it) { it->SubItems->Add("one"); }, "", {{"one", nullptr}}},
+      {"caption set", [](TListItem* it) { it->SetCaption("cap"); }, "cap", {{"one", nullptr}}},
+      {"added: empty and long",
+       [&](TListItem* it) {
+         it->SubItems->Add("");
+         it->SubItems->Add(AnsiString(longer));
+       },
+       "cap",
+       {{"one", nullptr}, {"", nullptr}, {longer, nullptr}}},
+      {"inserted at the top and inside",
+       [&](TListItem* it) {
+         it->SubItems->Insert(0, AnsiString(edge));
+         it->SubItems->Insert(2, AnsiString(withNul));
+       },
+       "cap",
+       {{edge, nullptr}, {"one", nullptr}, {withNul, nullptr}, {"", nullptr}, {longer, nullptr}}},
+      {"objects set",
+       [&](TListItem* it) {
+         it->SubItems->Objects[1] = &a;
+         it->SubItems->AddObject(AnsiString(shortest), &b);
+       },
+       "cap",
+       {{edge, nullptr}, {"one", &a}, {withNul, nullptr}, {"", nullptr}, {longer, nullptr}, {shortest, &b}}},
+      {"text replaced, object kept", [](TListItem* it) { it->SubItems->Strings[1] = "uno"; }, "cap",
+       {{edge, nullptr}, {"uno", &a}, {withNul, nullptr}, {"", nullptr}, {longer, nullptr}, {shortest, &b}}},
+      {"long caption", [&](TListItem* it) { it->SetCaption(AnsiString(longer)); }, longer,
+       {{edge, nullptr}, {"uno", &a}, {withNul, nullptr}, {"", nullptr}, {longer, nullptr}, {shortest, &b}}},
+      {"deleted first, inside and last",
+       [](TListItem* it) {
+         it->SubItems->Delete(0);
+         it->SubItems->Delete(2);
+         it->SubItems->Delete(it->SubItems->Count() - 1);
+       },
+       longer,
+       {{"uno", &a}, {withNul, nullptr}, {longer, nullptr}}},
+      {"exchanged and moved",
+       [](TListItem* it) {
+         it->SubItems->Exchange(0, 2);
+         it->SubItems->Move(2, 0);
+       },
+       longer,
+       {{"uno", &a}, {longer, nullptr}, {withNul, nullptr}}},
+      {"object cleared, caption emptied",
+       [](TListItem* it) {
+         it->SubItems->Objects[0] = nullptr;
+         it->SetCaption("");
+       },
+       "",
+       {{"uno", nullptr}, {longer, nullptr}, {withNul, nullptr}}},
+      {"text set", [](TListItem* it) { it->SubItems->SetText("p\r\nq\nr"); }, "",
+       {{"p", nullptr}, {"q", nullptr}, {"r", nullptr}}},
+      {"cleared", [](TListItem* it) { it->SubItems->Clear(); }, "", {}},
+      {"added after clearing", [&](TListItem* it) { it->SubItems->AddObject("again", &b); }, "", {{"again", &b}}},
+  };
+  TListView lv(nullptr);
+  TListItem* it = lv.Items->Add();
+  for (const Step& step : steps) {
+    step.act(it);
+    EXPECT_EQ(it->GetCaption().str(), step.caption) << step.name;
+    ASSERT_EQ(it->SubItems->Count(), static_cast<int>(step.subItems.size())) << step.name;
+    for (int i = 0; i < it->SubItems->Count(); ++i) {
+      EXPECT_EQ(it->SubItems->Get(i).str(), step.subItems[static_cast<size_t>(i)].first) << step.name << " " << i;
+      EXPECT_EQ(it->SubItems->Objects[i], step.subItems[static_cast<size_t>(i)].second) << step.name << " " << i;
+    }
+  }
+  EXPECT_EQ(it->SubItems->IndexOf("AGAIN"), 0);
+  EXPECT_EQ(it->SubItems->IndexOfObject(&b), 0);
+}
+
+TEST(ListView, SubItemIndexOutOfRangeThrowsAndChangesNothing) {
+  TObject a;
+  const std::vector<std::pair<const char*, std::function<void(TStrings*)>>> cases = {
+      {"get -1", [](TStrings* s) { s->Get(-1); }},
+      {"get past the end", [](TStrings* s) { s->Get(2); }},
+      {"put past the end", [](TStrings* s) { s->Put(2, "x"); }},
+      {"object past the end", [](TStrings* s) { s->GetObject(2); }},
+      {"object set past the end", [&](TStrings* s) { s->PutObject(2, &a); }},
+      {"delete -1", [](TStrings* s) { s->Delete(-1); }},
+      {"delete past the end", [](TStrings* s) { s->Delete(2); }},
+      {"insert -1", [](TStrings* s) { s->Insert(-1, "x"); }},
+      {"insert beyond the end", [](TStrings* s) { s->Insert(3, "x"); }},
+  };
+  for (const auto& [name, act] : cases) {
+    TListView lv(nullptr);
+    TListItem* it = lv.Items->Add();
+    it->SetCaption("cap");
+    it->SubItems->Add("a");
+    it->SubItems->AddObject("b", &a);
+    EXPECT_THROW(act(it->SubItems), EStringListError) << name;
+    EXPECT_EQ(it->GetCaption(), "cap") << name;
+    EXPECT_EQ(it->SubItems->GetCommaText(), "a,b") << name;
+    EXPECT_EQ(it->SubItems->Objects[1], &a) << name;
+  }
+}
+
+// Every change of an item's sub-items outside their own bracket redraws that item's row (also
+// after items were inserted above it); a bracket redraws it once, at its end.
+TEST(ListView, SubItemChangesRedrawTheirRow) {
+  TObject a;
+  struct Case {
+    const char* name;
+    std::function<void(TStrings*)> act;
+    int redraws;
+    const char* column1;  // what the row's first sub-item column shows afterwards
+  };
+  const std::vector<Case> cases = {
+      {"add", [](TStrings* s) { s->Add("x"); }, 1, "one"},
+      {"put", [](TStrings* s) { s->Strings[0] = "uno"; }, 1, "uno"},
+      {"insert", [](TStrings* s) { s->Insert(0, "zero"); }, 1, "zero"},
+      {"delete", [](TStrings* s) { s->Delete(0); }, 1, ""},
+      {"object", [&](TStrings* s) { s->Objects[0] = &a; }, 1, "one"},
+      {"clear", [](TStrings* s) { s->Clear(); }, 1, ""},
+      {"bracket", [](TStrings* s) {
+         s->BeginUpdate();
+         s->Clear();
+         s->Add("p");
+         s->Add("q");
+         s->EndUpdate();
+       }, 1, "p"},
+  };
+  for (const Case& c : cases) {
+    TListView lv(nullptr);
+    lv.SetViewStyle(vsReport);
+    for (int i = 0; i < 3; ++i) lv.Columns->Add();
+    for (const char* s : {"a", "b"}) lv.Items->Add()->SetCaption(s);
+    TListItem* b = lv.Items->Item[1];
+    b->SubItems->Add("one");
+    lv.Items->Insert(0)->SetCaption("top");
+    auto* view = qobject_cast<QTableView*>(vclqt::WidgetOf(&lv));
+    QAbstractItemModel* m = view->model();
+    std::vector<int> rows;
+    QObject::connect(m, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& topLeft, const QModelIndex&) { rows.push_back(topLeft.row()); });
+    c.act(b->SubItems);
+    EXPECT_EQ(rows, std::vector<int>(static_cast<size_t>(c.redraws), 2)) << c.name;
+    EXPECT_EQ(m->data(m->index(2, 1), Qt::DisplayRole).toString().toStdString(), c.column1) << c.name;
+  }
+  // Clearing what is empty changes nothing.
+  TListView lv(nullptr);
+  lv.Columns->Add();
+  TListItem* it = lv.Items->Add();
+  QAbstractItemModel* m = qobject_cast<QTableView*>(vclqt::WidgetOf(&lv))->model();
+  int redraws = 0;
+  QObject::connect(m, &QAbstractItemModel::dataChanged, [&] { ++redraws; });
+  it->SubItems->Clear();
+  EXPECT_EQ(redraws, 0);
+}
+
 TEST(ListView, EditingAsksTheHandler) {
   struct Case {
     bool readOnly;
