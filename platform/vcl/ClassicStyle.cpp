@@ -24,20 +24,20 @@
 
 namespace {
 
-QColor SystemColor(TColor c) { return QColor(win32::ColorrefToRgb(ColorToRGB(c))); }
+using vclqt::QColorOf;
 
 // The option's palette with the shades of the classic scheme; the fill colours it came with
 // (an edit's own Color) stay.
 QPalette Classic(QPalette p) {
   for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    p.setColor(g, QPalette::Button, SystemColor(clBtnFace));
-    p.setColor(g, QPalette::Window, SystemColor(clBtnFace));
-    p.setColor(g, QPalette::Light, SystemColor(clBtnHighlight));
-    p.setColor(g, QPalette::Midlight, SystemColor(cl3DLight));
-    p.setColor(g, QPalette::Mid, SystemColor(clBtnShadow));
-    p.setColor(g, QPalette::Dark, SystemColor(clBtnShadow));
-    p.setColor(g, QPalette::Shadow, SystemColor(cl3DDkShadow));
-    p.setColor(g, QPalette::ButtonText, SystemColor(g == QPalette::Disabled ? clGrayText : clBtnText));
+    p.setColor(g, QPalette::Button, QColorOf(clBtnFace));
+    p.setColor(g, QPalette::Window, QColorOf(clBtnFace));
+    p.setColor(g, QPalette::Light, QColorOf(clBtnHighlight));
+    p.setColor(g, QPalette::Midlight, QColorOf(cl3DLight));
+    p.setColor(g, QPalette::Mid, QColorOf(clBtnShadow));
+    p.setColor(g, QPalette::Dark, QColorOf(clBtnShadow));
+    p.setColor(g, QPalette::Shadow, QColorOf(cl3DDkShadow));
+    p.setColor(g, QPalette::ButtonText, QColorOf(g == QPalette::Disabled ? clGrayText : clBtnText));
   }
   return p;
 }

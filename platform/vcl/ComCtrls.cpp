@@ -12,9 +12,7 @@
 #include <algorithm>
 
 #include "ControlsQt.h"
-#include "Graphics.hpp"
 #include "TypInfo.hpp"
-#include "gdi_qt.h"
 
 namespace {
 // Text width in a font, measured on a scratch bitmap (no control surface is needed).
@@ -27,8 +25,6 @@ int MeasureText(TFont* Font, const AnsiString& Text) {
   scratch->Canvas->Font->Assign(Font);
   return scratch->Canvas->TextWidth(Text);
 }
-
-QColor SysColor(TColor c) { return QColor(win32::ColorrefToRgb(ColorToRGB(c))); }
 
 // The classic progress bar: a one-pixel sunken edge round the button face, and the part done
 // in the highlight colour one pixel inside it, either as one bar (smooth) or as blocks two
@@ -43,19 +39,19 @@ class ClassicProgressBar : public QProgressBar {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const QRect r = rect();
-    p.fillRect(r, SysColor(clBtnFace));
+    p.fillRect(r, vclqt::QColorOf(clBtnFace));
     if (r.width() < 2 || r.height() < 2) return;
-    p.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), SysColor(clBtnShadow));
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), SysColor(clBtnShadow));
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), SysColor(clBtnHighlight));
-    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), SysColor(clBtnHighlight));
+    p.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), vclqt::QColorOf(clBtnShadow));
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), vclqt::QColorOf(clBtnShadow));
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), vclqt::QColorOf(clBtnHighlight));
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), vclqt::QColorOf(clBtnHighlight));
     const QRect inner = r.adjusted(2, 2, -2, -2);
     const long long range = static_cast<long long>(maximum()) - minimum();
     if (inner.isEmpty() || range <= 0) return;
     const bool vertical = orientation() == Qt::Vertical;
     const int length = vertical ? inner.height() : inner.width();
     const int done = static_cast<int>((static_cast<long long>(value()) - minimum()) * length / range);
-    const QColor fill = SysColor(clHighlight);
+    const QColor fill = vclqt::QColorOf(clHighlight);
     auto span = [&](int from, int size) {
       if (size <= 0) return;
       if (vertical) p.fillRect(QRect(inner.left(), inner.bottom() + 1 - from - size, inner.width(), size), fill);

@@ -296,6 +296,8 @@ void ReleaseQApplication() {
 
 QWidget* WidgetOf(TControl* control) { return control ? Widget(control->EnsureNative()) : nullptr; }
 
+QColor QColorOf(TColor c) { return QColor(win32::ColorrefToRgb(ColorToRGB(c))); }
+
 Qt::CursorShape CursorShapeOf(TCursor cursor) { return CursorShape(cursor); }
 
 TControl* ControlOf(const QObject* widget) {

@@ -1,6 +1,7 @@
 // The Qt side of the controls, for other platform .cpp files only (never included by app/
 // or the component units): a control's widget, the event routing and the paint bridge.
 #pragma once
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 #include <vector>
@@ -28,6 +29,9 @@ void EnsureClassicStyle();
 QWidget* WidgetOf(TControl* control);
 // The control a widget belongs to (the control's own widget or a form's client widget).
 TControl* ControlOf(const QObject* widget);
+
+// Qt's colour for a colour of the class library (system colours as the scheme has them).
+QColor QColorOf(TColor c);
 
 // Qt's pointer shape for a cursor of the class library (crDefault gives the arrow).
 Qt::CursorShape CursorShapeOf(TCursor cursor);

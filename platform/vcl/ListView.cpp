@@ -25,7 +25,7 @@
 namespace {
 QString ToQ(const AnsiString& s) { return QString::fromStdString(s.ToUtf8()); }
 AnsiString FromQ(const QString& s) { return AnsiString::FromUtf8(s.toStdString()); }
-QColor QColorOf(TColor c) { return QColor(win32::ColorrefToRgb(ColorToRGB(c))); }
+using vclqt::QColorOf;
 Qt::Alignment QAlignOf(TAlignment a) {
   switch (a) {
     case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
