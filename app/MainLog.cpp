@@ -240,7 +240,9 @@ void TMainForm::logs_reloadExecute(TObject*) {
     const bool ok = reader.Read(index);
     Serial->WhileReplying = nullptr;
     if (!ok) continue;
-    listPending();  // only when the read sent nothing before it succeeded
+    // A read that succeeded has sent a frame, so the link has listed the sample that waited;
+    // listing it here too costs nothing and makes sure no sample is overwritten unlisted.
+    listPending();
     TLogSample sample;
     std::memcpy(&sample, Serial->RxBuffer + OFS_RECORD, sizeof sample);
     // The product is read before the sample waits to be listed: its prompt runs the message
