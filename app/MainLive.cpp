@@ -1,6 +1,7 @@
 // The main window's live readings (timer, figures, chart), the live log file and the
 // analyser clock.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -43,15 +44,34 @@ std::string LogValue(double Value, int Decimals) {
 // round, steady ranges, fine enough for traces of a gas and with room for full scale.
 constexpr double kAxisCeilings[] = {5, 10, 25, 50, 100};
 
-void FitLiveAxis(TChartAxis* Axis, const TChartSeries* Series) {
+// A reading below 0 (a cell drifting below its zero) takes the bottom of the axis down by
+// whole label steps, so that the point is drawn and the labels below 0 keep the steps of those
+// above it. The step is the chart's own choice for the range and its height: the range is
+// laid out until the bottom is a whole number of steps below 0 (a longer range may want a
+// longer step, so this may take a second turn).
+void FitLiveAxis(TChart* Chart, TChartAxis* Axis, const TChartSeries* Series) {
   const double top = Series->Count() > 0 ? Series->YValues->MaxValue() : 0;
+  const double lowest = Series->Count() > 0 ? Series->YValues->MinValue() : 0;
   double ceiling = kAxisCeilings[std::size(kAxisCeilings) - 1];
   for (double c : kAxisCeilings)
     if (top <= c) {
       ceiling = c;
       break;
     }
-  if (Axis->GetAutomatic() || Axis->GetMinimum() != 0 || Axis->GetMaximum() != ceiling) Axis->SetMinMax(0, ceiling);
+  double bottom = 0;
+  if (lowest < 0) {
+    Axis->SetMinMax(0, ceiling);
+    Chart->Layout();
+    for (int turn = 0; turn < 4; ++turn) {
+      const double step = Axis->CalcIncrement();
+      bottom = -std::ceil(-lowest / step) * step;
+      Axis->SetMinMax(bottom, ceiling);
+      Chart->Layout();
+      if (Axis->CalcIncrement() == step) break;
+    }
+  }
+  if (Axis->GetAutomatic() || Axis->GetMinimum() != bottom || Axis->GetMaximum() != ceiling)
+    Axis->SetMinMax(bottom, ceiling);
 }
 
 }  // namespace
@@ -89,8 +109,8 @@ void TMainForm::ShowRealtimeReading(double Oxygen, double CarbonDioxide) {
 }
 
 void TMainForm::FitLiveChartAxes() {
-  FitLiveAxis(Chart1->LeftAxis, mOxy);
-  FitLiveAxis(Chart1->RightAxis, mCO2);
+  FitLiveAxis(Chart1, Chart1->LeftAxis, mOxy);
+  FitLiveAxis(Chart1, Chart1->RightAxis, mCO2);
 }
 
 // ---- Live log file --------------------------------------------------------------------------

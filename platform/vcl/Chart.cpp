@@ -800,6 +800,37 @@ std::vector<double> Ticks(double Lo, double Hi, double Step) {
 }
 }  // namespace
 
+void TChart::PlaceLabels(TChartAxis* Axis) const {
+  std::vector<TChartAxis::TAxisLabel>& labels = Axis->FCalcLabels;
+  labels.clear();
+  if (!Axis->FLabels) return;
+  const double lo = Axis->FCalcMin, hi = Axis->FCalcMax, step = Axis->FCalcStep;
+  const std::vector<double> ticks = Ticks(lo, hi, step);
+  if (ticks.size() >= 2) {
+    for (double v : ticks) labels.push_back({v, LabelOf(Axis, v, step)});
+    return;
+  }
+  // A range shorter than two whole steps (two readings a few seconds apart on a time axis
+  // stepping by 15 seconds) would show one label or none, and the axis would tell nothing
+  // of where the points lie. Its ends are labelled instead, in the same format; a whole step
+  // between them keeps its label where it clears both, and the last end gives way to the
+  // first when the axis is too short for both.
+  TFont* f = Axis->LabelsFont;
+  const int th = TextH(f);
+  const double apart = 1.0 + Axis->FLabelsSeparation / 100.0;
+  auto size = [&](const TChartAxis::TAxisLabel& l) { return Axis->FHorizontal ? TextW(f, l.Text) : th; };
+  auto clear = [&](const TChartAxis::TAxisLabel& a, const TChartAxis::TAxisLabel& b) {
+    return std::fabs(Axis->CalcPos(a.Value) - Axis->CalcPos(b.Value)) >= (size(a) + size(b)) / 2.0 * apart;
+  };
+  const TChartAxis::TAxisLabel first{lo, LabelOf(Axis, lo, step)}, last{hi, LabelOf(Axis, hi, step)};
+  labels.push_back(first);
+  for (double v : ticks) {
+    TChartAxis::TAxisLabel whole{v, LabelOf(Axis, v, step)};
+    if (clear(first, whole) && clear(whole, last)) labels.push_back(whole);
+  }
+  if (clear(first, last)) labels.push_back(last);
+}
+
 void TChart::Layout() {
   TRect r = ClientRect();
   if (FBevelOuter != bvNone) r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
@@ -835,11 +866,10 @@ void TChart::Layout() {
     a->FStartPos = r.Bottom - 1;
     a->FEndPos = r.Top;
     a->FCalcStep = StepOf(a, r.Height(), TextH(a->LabelsFont));
+    PlaceLabels(a);
     if (!shows(a)) continue;
     int widest = 0;
-    if (a->FLabels)
-      for (double v : Ticks(a->FCalcMin, a->FCalcMax, a->FCalcStep))
-        widest = std::max(widest, TextW(a->LabelsFont, LabelOf(a, v, a->FCalcStep)));
+    for (const TChartAxis::TAxisLabel& l : a->FCalcLabels) widest = std::max(widest, TextW(a->LabelsFont, l.Text));
     int need = kTickLength + kLabelGap + widest;
     if (!a->Title->GetCaption().IsEmpty()) need += TextH(a->Title->Font) + kLabelGap;
     if (a == LeftAxis) r.Left += need;
@@ -851,6 +881,7 @@ void TChart::Layout() {
   BottomAxis->FStartPos = r.Left;
   BottomAxis->FEndPos = r.Right - 1;
   BottomAxis->FCalcStep = BottomStep(BottomAxis, r.Width());
+  PlaceLabels(BottomAxis);
   for (TChartAxis* a : {LeftAxis, RightAxis}) {
     a->FStartPos = r.Bottom - 1;
     a->FEndPos = r.Top;
@@ -871,16 +902,18 @@ double TChart::BottomStep(TChartAxis* Axis, int Room) const {
 void TChart::DrawAxis(TCanvas* C, TChartAxis* Axis) {
   TRect pr = FChartRect;
   TFont* f = Axis->LabelsFont;
-  const double step = Axis->FCalcStep;
-  std::vector<double> ticks = Ticks(Axis->FCalcMin, Axis->FCalcMax, step);
+  // Without labels the ticks still mark the whole steps.
+  std::vector<TChartAxis::TAxisLabel> marks = Axis->FCalcLabels;
+  if (!Axis->FLabels)
+    for (double v : Ticks(Axis->FCalcMin, Axis->FCalcMax, Axis->FCalcStep)) marks.push_back({v, AnsiString()});
   C->Font->Assign(f);
   C->Brush->Style = bsClear;
   C->Pen->Assign(Axis->Axis);
   int th = TextH(f);
   int extent = 0;
-  for (double v : ticks) {
-    int p = Axis->CalcPosValue(v);
-    AnsiString text = Axis->FLabels ? LabelOf(Axis, v, step) : AnsiString();
+  for (const TChartAxis::TAxisLabel& l : marks) {
+    int p = Axis->CalcPosValue(l.Value);
+    const AnsiString& text = l.Text;
     int tw = text.IsEmpty() ? 0 : C->TextWidth(text);
     if (Axis->FHorizontal) {
       C->MoveTo(p, pr.Bottom);

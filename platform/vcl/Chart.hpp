@@ -142,6 +142,15 @@ class TChartAxis : public TChartPart {
   double CalcPosPoint(int Pixel) const;
   // The step between labels (and grid lines) of the last layout.
   double CalcIncrement() const { return FCalcStep; }
+  // A label of the last layout: the value it stands at and its text.
+  struct TAxisLabel {
+    double Value;
+    AnsiString Text;
+  };
+  // The labels of the last layout, in order along the axis (what a paint draws): the whole
+  // steps, or, while fewer than two whole steps fit in the range, its two ends and a whole
+  // step between them where it keeps clear of them. Empty when Labels is off.
+  const std::vector<TAxisLabel>& CalcLabels() const { return FCalcLabels; }
 
  private:
   friend class TChart;
@@ -160,6 +169,7 @@ class TChartAxis : public TChartPart {
   double FCalcMin = 0, FCalcMax = 1;
   double FCalcStep = 1;
   int FStartPos = 0, FEndPos = 1;  // pixels of CalcMin and CalcMax
+  std::vector<TAxisLabel> FCalcLabels;
 };
 
 class TChartTitle : public TChartPart {
@@ -413,6 +423,7 @@ class TChart : public TCustomControl {
   double StepOf(TChartAxis* Axis, int Room, int LabelSize) const;
   double BottomStep(TChartAxis* Axis, int Room) const;
   AnsiString LabelOf(const TChartAxis* Axis, double Value, double Step) const;
+  void PlaceLabels(TChartAxis* Axis) const;
   void DrawAxis(TCanvas* C, TChartAxis* Axis);
   void DrawLegend(TCanvas* C, const TRect& Area);
   std::vector<TChartSeries*> FSeries;

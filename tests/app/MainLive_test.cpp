@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -245,6 +246,56 @@ TEST_F(LiveTest, VerticalRangesAreRoundAndHoldEveryPoint) {
 bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
 bool IsBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60; }
 bool IsDark(QRgb p) { return qGray(p) < 96; }
+
+// A cell drifting below its zero: the reading is drawn inside the plot, and the axis goes
+// below 0 in the steps of its labels above 0.
+TEST_F(LiveTest, AReadingBelowZeroIsChartedAndLabelled) {
+  StartSim("live 20.9 0.5\nlive 20.9 -0.5\nlive 20.9 -0.5\n");
+  Attach();
+  g_step = kSecond;
+  TChartAxis* axis = form->Chart1->RightAxis;
+  form->device_read_realtimeExecute(nullptr);
+  form->Chart1->Layout();
+  const double step = axis->CalcIncrement();
+  form->device_read_realtimeExecute(nullptr);
+  form->device_read_realtimeExecute(nullptr);
+  EXPECT_EQ(form->lCO2->GetCaption(), AnsiString("-0.5 %"));
+  ASSERT_EQ(form->mCO2->Count(), 3);
+  TBitmap bmp;
+  PaintControlToBitmap(form->Chart1, &bmp);
+  const QImage img = win32::BitmapImage(bmp.Handle())->copy();
+  const TRect pr = form->Chart1->ChartRect();
+  EXPECT_EQ(axis->CalcMaximum(), 5);
+  EXPECT_EQ(axis->CalcIncrement(), step) << "the labels keep their step";
+  EXPECT_EQ(axis->CalcMinimum(), -step) << "one step below 0 holds -0.5";
+  // The level stretch between the second and the third reading, at -0.5 inside the plot.
+  const double middle = (form->mCO2->XValues->Value[1] + form->mCO2->XValues->Value[2]) / 2;
+  const int x = form->Chart1->BottomAxis->CalcPosValue(middle), y = axis->CalcPosValue(-0.5);
+  EXPECT_GE(y, pr.Top);
+  EXPECT_LT(y + 1, pr.Bottom - 1) << "-0.5 lies above the plot's bottom edge";
+  bool blue = false;
+  for (int dy = -2; dy <= 2; ++dy) blue |= IsBlue(img.pixel(x, y + dy));
+  EXPECT_TRUE(blue) << "the line at -0.5";
+  // Labels from the bottom up, each one step above the one before, a negative one first.
+  const auto& labels = axis->CalcLabels();
+  ASSERT_GE(labels.size(), 2u);
+  EXPECT_EQ(labels.front().Value, -step);
+  EXPECT_EQ(labels.front().Text, FormatFloat("#,##0.###", -step));
+  for (size_t i = 1; i < labels.size(); ++i) EXPECT_NEAR(labels[i].Value - labels[i - 1].Value, step, 1e-9) << i;
+  // The oxygen axis is not moved.
+  EXPECT_EQ(form->Chart1->LeftAxis->CalcMinimum(), 0);
+  EXPECT_EQ(form->Chart1->LeftAxis->CalcMaximum(), 25);
+  // A deeper drift lengthens the range and with it the step: the bottom follows that step.
+  form->ShowRealtimeReading(20.9, -7);
+  form->Chart1->Layout();
+  const double longer = axis->CalcIncrement();
+  EXPECT_GT(longer, step);
+  EXPECT_LE(axis->CalcMinimum(), -7);
+  EXPECT_GT(axis->CalcMinimum(), -7 - longer);
+  EXPECT_NEAR(std::remainder(axis->CalcMinimum(), longer), 0, 1e-9);
+  ASSERT_FALSE(axis->CalcLabels().empty());
+  EXPECT_EQ(axis->CalcLabels().front().Value, axis->CalcMinimum());
+}
 
 // The first and last row with dark pixels in the columns [x0, x1), rows above Bottom.
 std::pair<int, int> DarkRows(const QImage& img, int x0, int x1, int Bottom) {

@@ -234,6 +234,61 @@ TEST(ChartAxis, LabelStepsAreRoundAndKeepTheirLabelsApart) {
   }
 }
 
+// The live chart's time axis (15-second steps, "h:nn:ss") over ranges short and long: the
+// whole steps are labelled where two of them fit; a shorter range labels its first and last
+// time (and a whole step between them that keeps clear), and no two labels overlap.
+TEST(ChartAxis, AShortTimeRangeLabelsItsEnds) {
+  const double second = 1.0 / 86400;
+  const double nine = 45000 + 9.0 / 24;  // 9:00:00 on some day
+  struct Case {
+    const char* name;
+    std::vector<double> seconds;  // the points' times after 9:00:00
+    int width;
+    std::vector<const char*> labels;
+  };
+  const Case cases[] = {
+      {"one point", {7}, 769, {"9:00:00", "9:00:15"}},
+      {"two points three seconds apart", {1, 4}, 769, {"9:00:01", "9:00:04"}},
+      {"just under one step", {1, 14}, 769, {"9:00:01", "9:00:14"}},
+      {"just under one step across a whole one", {8, 22}, 769, {"9:00:08", "9:00:15", "9:00:22"}},
+      {"just over one step", {8, 24}, 769, {"9:00:08", "9:00:15", "9:00:24"}},
+      {"a whole step at the start", {0, 10}, 769, {"9:00:00", "9:00:10"}},
+      {"several steps", {0, 20, 60}, 769, {"9:00:00", "9:00:15", "9:00:30", "9:00:45", "9:01:00"}},
+      {"two whole steps", {5, 35}, 769, {"9:00:15", "9:00:30"}},
+      {"too narrow for both ends", {1, 4}, 100, {"9:00:01"}},
+  };
+  for (const Case& c : cases) {
+    PlainChart p;
+    p.chart.SetBounds(0, 0, c.width, 265);
+    TChartAxis* axis = p.chart.BottomAxis;
+    axis->SetIncrement(15 * second);
+    axis->SetLabelsSeparation(30);
+    axis->SetDateTimeFormat("h:nn:ss");
+    p.red.XValues->SetDateTime(true);
+    for (double s : c.seconds) p.red.AddXY(nine + s * second, 1);
+    const QImage img = p.Paint();
+    std::vector<std::string> texts;
+    for (const TChartAxis::TAxisLabel& l : axis->CalcLabels()) texts.push_back(l.Text.str());
+    EXPECT_EQ(texts, std::vector<std::string>(c.labels.begin(), c.labels.end())) << c.name;
+    // Each label is drawn under its place, and keeps clear of the next one.
+    TBitmap scratch;
+    scratch.Canvas->Font->Assign(axis->LabelsFont);
+    const TRect pr = p.chart.ChartRect();
+    const int top = pr.Bottom + 4, bottom = top + scratch.Canvas->TextHeight("0") + 2;
+    int lastRight = -1000;
+    for (const TChartAxis::TAxisLabel& l : axis->CalcLabels()) {
+      const int w = scratch.Canvas->TextWidth(l.Text), x = axis->CalcPosValue(l.Value);
+      EXPECT_GT(x - w / 2, lastRight) << c.name << ": " << l.Text.str() << " overlaps the label before it";
+      lastRight = x + w / 2;
+      int dark = 0;
+      for (int yy = top; yy < std::min(bottom, img.height()); ++yy)
+        for (int xx = std::max(0, x - w / 2); xx <= std::min(img.width() - 1, x + w / 2); ++xx)
+          dark += qGray(img.pixel(xx, yy)) < 96;
+      EXPECT_GT(dark, 10) << c.name << ": " << l.Text.str() << " is not drawn";
+    }
+  }
+}
+
 TEST(ChartAxis, GridPenDefaultsAreStoredOnlyWhenChanged) {
   TChart a(nullptr);
   a.SetName("Chart1");
