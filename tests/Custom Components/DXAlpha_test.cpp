@@ -1571,12 +1571,23 @@ TEST_F(MapFileTest, AFileCutShortEndsWithFalse) {
 TEST_F(MapFileTest, FilesThatCannotBeOpenedOrWritten) {
   TTestMap* m = MakeLoading();
   THtrPad* z = Zone(m, 1, 1, 1, 20, 20);
-  EXPECT_FALSE(m->LoadMap(Path("missing.map"), 0));
+  TTC* tc = Thermo(m, 2, 30, 30);
+  m->SetRepairBounds(70, 60);
+  std::filesystem::create_directory(Path("folder.map"));
+  // What cannot be opened leaves the task as it was: a folder as much as a missing file.
+  for (const std::string& name : {Path("missing.map"), std::string(), Path("folder.map"), dir.string() + "/"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(m->LoadMap(name.c_str(), 0));
+    EXPECT_EQ(m->Heaters(0), std::vector<THtrPad*>{z});
+    EXPECT_EQ(m->TCs(0), std::vector<TTC*>{tc});
+    EXPECT_EQ(m->GetRepWidth(), 70);
+    EXPECT_EQ(m->GetRepair(0)->MapWidth, 400);
+    EXPECT_EQ(loads, 0);
+  }
   EXPECT_FALSE(std::filesystem::exists(Path("missing.map")));
-  EXPECT_EQ(m->Heaters(0)[0], z);
-  EXPECT_EQ(loads, 0);
-  EXPECT_FALSE(m->LoadMap("", 0));
   EXPECT_FALSE(m->SaveMap(Path("no/such/folder.map"), 0));
+  EXPECT_FALSE(m->SaveMap(Path("folder.map"), 0));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("folder.map")));
   // A device that takes nothing: the save is not reported as done.
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_FALSE(m->SaveMap("/dev/full", 0));
