@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "Dialogs.hpp"
+#include "ExtCtrls.hpp"
 #include "FormDesc.hpp"
 #include "Forms.hpp"
 #include "Screen.hpp"
@@ -1960,6 +1962,70 @@ TEST_F(MouseTest, APlacementLeftUnnumberedGivesWayToTheNextOne) {
   Release(100, 100);
   EXPECT_EQ(m->Heaters(0).size(), 1u);
   EXPECT_EQ(m->Heaters(0)[0]->Number, 1);
+}
+
+// The host's timers keep running while a number dialog is up. One that frees the item
+// being numbered (by clearing the task or loading a map into it) leaves the map as it made
+// it, whatever the user then answers.
+TEST_F(MouseTest, AHostTimerThatFreesTheItemBeingNumbered) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("dxalpha-timer-" + std::to_string(::getpid()) + ".map")).string();
+  std::ofstream(file, std::ios::binary)
+      << Bytes().Header(400, 300).Zone(5, 200, 200, 260, 260).Byte(0).TC(5, 1, 250, 50).Byte(0).s;
+  m->SetName("Map");
+  form.SetName("MapForm");
+  form.Show();
+  Application->ProcessMessages();
+  QWidget* w = user_input::FindWidget("MapForm", "Map");
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char* what;
+    bool zone, load, ok;
+  } cases[] = {
+      {"zone, task cleared, OK", true, false, true},  {"zone, map loaded, OK", true, true, true},
+      {"zone, map loaded, Cancel", true, true, false}, {"TC, task cleared, OK", false, false, true},
+      {"TC, map loaded, OK", false, true, true},       {"TC, map loaded, Cancel", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->Clear(0);
+    bool ticked = false;
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    timer.SetInterval(1);
+    timer.SetOnTimer([&](TObject*) {
+      timer.SetEnabled(false);
+      ticked = true;
+      if (c.load) {
+        EXPECT_TRUE(m->LoadMap(file.c_str(), 0));
+      } else {
+        m->Clear(0);
+      }
+    });
+    sc::Push(sc::Form(
+        [&](void* f) {
+          // The timer ticks in the dialog's loop; then the user answers.
+          timer.SetEnabled(true);
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+          while (!ticked && std::chrono::steady_clock::now() < until) Application->ProcessMessages();
+          const std::string dialog = static_cast<TCustomForm*>(f)->Name.str();
+          user_input::Click(user_input::FindWidget(dialog, c.ok ? "bOK" : "bCancel"));
+        },
+        c.ok ? mrOk : mrCancel));
+    if (c.zone) m->DesignNewHeater();
+    else m->DesignNewTC();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    Application->ProcessMessages();
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(Numbers(m->Heaters(0)), c.load ? std::vector<int>{5} : std::vector<int>{});
+    EXPECT_EQ(Numbers(m->TCs(0)), c.load ? std::vector<int>{5} : std::vector<int>{});
+    for (THtrPad* h : m->Heaters(0)) EXPECT_FALSE(h->IsNew);
+    for (TTC* tc : m->TCs(0)) EXPECT_FALSE(tc->IsNew);
+    EXPECT_EQ(m->mCurSel, TMapSelection());
+    EXPECT_EQ(m->mEditState, esIdle);
+  }
+  std::filesystem::remove(file);
 }
 
 TEST_F(MouseTest, HostEventsFollowTheControlsOwnWork) {
