@@ -468,6 +468,16 @@ void TDXAlpha::SetColor(TColor Value) {
   RepairChanged();
 }
 
+// The class library hands a parent's colour down by its own colour change, past SetColor:
+// the buffers would keep the old colour while the strip beside the map took the new one.
+// Only the pictures follow; the host changed the parent, not the map, so OnChangeRepair
+// does not fire.
+void TDXAlpha::ParentColorChanged() {
+  const TColor was = Color;
+  TCustomControl::ParentColorChanged();
+  if (Color != was && mRunStatus != ssRepair && mReady) RedrawBuffers(true);
+}
+
 // A colour field of the control: an equal value changes nothing.
 void TDXAlpha::ChangeColor(TColor& Field, TColor Value) {
   if (Field == Value) return;

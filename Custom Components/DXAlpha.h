@@ -237,6 +237,8 @@ class TDXAlpha : public TCustomControl {
   void WndProc(TMessage& Message) override;
 
  protected:
+  // A colour taken from the parent redraws the pictures (no OnChangeRepair).
+  void ParentColorChanged() override;
   bool CreateBuffers(SIZE Size);
   void DeleteBuffers();
   void ResizeBuffers(SIZE Size);

@@ -784,6 +784,31 @@ TEST_F(MapTest, TheStripBesideOrBelowTheMapIsAShadeDarker) {
   }
 }
 
+// A control that takes its colour from its parent (as it does from construction) follows
+// the parent's colour changes: the map as well as the strip beside it, in every status.
+TEST_F(MapTest, AColourTakenFromTheParentReachesTheMapAndTheStrip) {
+  for (szRunSS status : {ssRepair, ssMapEdit, ssRunning}) {
+    SCOPED_TRACE(static_cast<int>(status));
+    form.SetColor(clWhite);
+    TTestMap* m = Make(500, 300);
+    ASSERT_TRUE(m->ParentColor);
+    m->SetRepairBounds(10, 10);
+    m->SetRunStatus(status);
+    m->Repaint();
+    ASSERT_EQ(Shown(m, 50, 50), kWhite);
+    changes = 0;
+    form.SetColor(MakeColor(RGB(100, 150, 200)));
+    m->Repaint();
+    EXPECT_EQ(m->Color, MakeColor(RGB(100, 150, 200)));
+    EXPECT_TRUE(m->ParentColor);
+    EXPECT_EQ(Shown(m, 50, 50), RGB(100, 150, 200)) << "the map";
+    EXPECT_EQ(Shown(m, 399, 299), RGB(100, 150, 200));
+    EXPECT_EQ(Shown(m, 450, 150), RGB(90, 140, 190)) << "the strip";
+    EXPECT_EQ(changes, 0) << "the parent changed, not the map";
+    delete m;
+  }
+}
+
 TEST_F(MapTest, ZonesShowTheOutlineTintedWithTheTaskColour) {
   TTestMap* m = Make();
   m->SetColor(clBlack);
