@@ -1123,6 +1123,34 @@ TEST_F(MapTest, RunningShowsStateColoursTemperaturesAndFlashingLabels) {
   EXPECT_FALSE(Any(m, tempBox(plain), kBlack));
   EXPECT_FALSE(Any(m, labelBox(red), lightRed));
   EXPECT_FALSE(Any(m, TRect(24, 24 + lh, 176, 24 + 2 * lh), kBlack));
+
+  // Every row of the state colours (status modulo 5), on a map colour none of them has:
+  // the label and the temperature each show the text colour, on the background colour
+  // where their text begins (status 0 draws on the map itself).
+  const COLORREF blue = RGB(0x10, 0x18, 0xFF), lightBlue = RGB(0xB5, 0xD6, 0xF7);
+  struct State {
+    int status;
+    COLORREF text, back;
+  } states[] = {{0, kBlack, kLime}, {1, blue, lightBlue}, {2, kWhite, blue}, {3, kRed, lightRed},
+                {4, kWhite, kRed},  {5, kBlack, kBlack},  {7, kWhite, blue}};
+  m->Clear(0);
+  m->SetColor(clLime);
+  m->SetRunStatus(ssRunning);
+  std::vector<TTC*> tcs;
+  for (size_t i = 0; i < std::size(states); ++i) {
+    tcs.push_back(Thermo(m, static_cast<int>(i) + 1, 20 + 200 * (i % 2), 30 + 70 * (i / 2)));
+    live.info[i] = states[i].status;
+  }
+  m->UpdateTCs(live.tcTemps, live.info, live.control, 0);
+  m->Repaint();
+  for (size_t i = 0; i < std::size(states); ++i) {
+    const State& st = states[i];
+    SCOPED_TRACE(st.status);
+    for (const TRect& box : {labelBox(tcs[i]), tempBox(tcs[i])}) {
+      EXPECT_EQ(Shown(m, box.Left, box.Top), st.back);
+      EXPECT_TRUE(Any(m, box, st.text));
+    }
+  }
 }
 
 // ---- Checks against the data table ---------------------------------------------------------------
@@ -1551,6 +1579,39 @@ TEST_F(MapFileTest, AMapIsScaledToTheMapBox) {
   EXPECT_EQ(big->GetRepWidth(), 400);
   EXPECT_EQ(big->GetRepHeight(), 200);
   EXPECT_TRUE(big->Heaters(0).empty());
+
+  // A map whose size is not 4:3 in a 4:3 box: across by the x factor, down by the y factor.
+  struct Case {
+    int32_t fileW, fileH;
+    int boxW, boxH;
+  } cases[] = {{200, 300, 400, 300}, {400, 100, 400, 300}, {1000, 250, 800, 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fileW) + " by " + std::to_string(c.fileH));
+    const double sx = static_cast<double>(c.boxW) / c.fileW, sy = static_cast<double>(c.boxH) / c.fileH;
+    const std::string file = Write("q.map", Bytes()
+                                                .Header(c.fileW, c.fileH, 1, 0, 0, 80, 50, 20, 10)
+                                                .Zone(2, 10, 20, 50, 40)
+                                                .Byte(0)
+                                                .TC(3, 1, 30, 45)
+                                                .Byte(0)
+                                                .s);
+    TTestMap* m = MakeLoading(c.boxW, c.boxH);
+    ASSERT_TRUE(m->LoadMap(file, 0));
+    const TDXAlpha::TRepair* rec = m->GetRepair(0);
+    EXPECT_EQ(rec->MapWidth, c.boxW);
+    EXPECT_EQ(rec->MapHeight, c.boxH);
+    const THtrPad* z = m->Heaters(0)[0];
+    EXPECT_DOUBLE_EQ(z->Left, 10 * sx);
+    EXPECT_DOUBLE_EQ(z->Right, 50 * sx);
+    EXPECT_DOUBLE_EQ(z->Top, 20 * sy);
+    EXPECT_DOUBLE_EQ(z->Bottom, 40 * sy);
+    EXPECT_DOUBLE_EQ(m->TCs(0)[0]->X, 30 * sx);
+    EXPECT_DOUBLE_EQ(m->TCs(0)[0]->Y, 45 * sy);
+    EXPECT_DOUBLE_EQ(rec->RepWidth, 80 * sx);
+    EXPECT_DOUBLE_EQ(rec->RepHeight, 50 * sy);
+    EXPECT_DOUBLE_EQ(rec->RepHorz, 20 * sx);
+    EXPECT_DOUBLE_EQ(rec->RepVert, 10 * sy);
+  }
 }
 
 TEST_F(MapFileTest, AFileCutShortEndsWithFalse) {
