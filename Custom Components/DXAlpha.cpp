@@ -468,6 +468,16 @@ void TDXAlpha::SetColor(TColor Value) {
   RepairChanged();
 }
 
+// The class library hands a parent's colour down by its own colour change, past SetColor:
+// the buffers would keep the old colour while the strip beside the map took the new one.
+// Only the pictures follow; the host changed the parent, not the map, so OnChangeRepair
+// does not fire.
+void TDXAlpha::ParentColorChanged() {
+  const TColor was = Color;
+  TCustomControl::ParentColorChanged();
+  if (Color != was && mRunStatus != ssRepair && mReady) RedrawBuffers(true);
+}
+
 // A colour field of the control: an equal value changes nothing.
 void TDXAlpha::ChangeColor(TColor& Field, TColor Value) {
   if (Field == Value) return;
@@ -1294,6 +1304,19 @@ void TDXAlpha::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
+// The host's timers keep running in a number dialog's message loop, and one that clears
+// the task, loads a map or removes records frees the item being numbered. After the dialog
+// the item is touched only if a task still holds it, still unnumbered with the number it
+// had (its address alone could be a record made since, in the memory the item had);
+// otherwise the map stays as the host left it.
+template <class T>
+bool TDXAlpha::StillNumbering(std::vector<std::unique_ptr<T>> TRepair::*List, const T* Item, int Number) const {
+  for (const TRepair* rec : mRepair)
+    for (const auto& p : rec->*List)
+      if (p.get() == Item) return p->IsNew && p->Number == Number;
+  return false;
+}
+
 // The dialog offers the numbers no numbered thermocouple of either task has. The item is
 // taken out of whichever task holds it now, should the task have changed meanwhile.
 void TDXAlpha::NumberNewTC(TTC* TC) {
@@ -1302,14 +1325,18 @@ void TDXAlpha::NumberNewTC(TTC* TC) {
     for (const auto& tc : rec->TCList)
       if (!tc->IsNew) NumberButton(dlg->pTCs, tc->Number, 32)->SetEnabled(false);
   const RECT b = TCLabelRect(TC);
-  if (dlg->ShowModal() == mrOk) {
-    TC->Number = dlg->iTCNo;
-    TC->IsNew = false;
-    TC->Accept = dlg->cbAccept->GetChecked();
-  } else {
-    RemoveTC(TC, 0);
-    RemoveTC(TC, 1);
-    ClearSelection();
+  const int number = TC->Number;
+  const bool ok = dlg->ShowModal() == mrOk;
+  if (StillNumbering(&TRepair::TCList, TC, number)) {
+    if (ok) {
+      TC->Number = dlg->iTCNo;
+      TC->IsNew = false;
+      TC->Accept = dlg->cbAccept->GetChecked();
+    } else {
+      RemoveTC(TC, 0);
+      RemoveTC(TC, 1);
+      ClearSelection();
+    }
   }
   InvalidateMap(&b);
 }
@@ -1319,13 +1346,17 @@ void TDXAlpha::NumberNewHeater(THtrPad* Heater, const RECT& Area) {
   for (TRepair* rec : mRepair)
     for (const auto& h : rec->HeaterList)
       if (!h->IsNew) NumberButton(dlg->pZones, h->Number, 6)->SetEnabled(false);
-  if (dlg->ShowModal() == mrOk) {
-    Heater->Number = dlg->iZoneNo;
-    Heater->IsNew = false;
-  } else {
-    RemoveHeater(Heater, 0);
-    RemoveHeater(Heater, 1);
-    ClearSelection();
+  const int number = Heater->Number;
+  const bool ok = dlg->ShowModal() == mrOk;
+  if (StillNumbering(&TRepair::HeaterList, Heater, number)) {
+    if (ok) {
+      Heater->Number = dlg->iZoneNo;
+      Heater->IsNew = false;
+    } else {
+      RemoveHeater(Heater, 0);
+      RemoveHeater(Heater, 1);
+      ClearSelection();
+    }
   }
   InvalidateMap(&Area);
 }

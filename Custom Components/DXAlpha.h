@@ -237,6 +237,8 @@ class TDXAlpha : public TCustomControl {
   void WndProc(TMessage& Message) override;
 
  protected:
+  // A colour taken from the parent redraws the pictures (no OnChangeRepair).
+  void ParentColorChanged() override;
   bool CreateBuffers(SIZE Size);
   void DeleteBuffers();
   void ResizeBuffers(SIZE Size);
@@ -283,6 +285,9 @@ class TDXAlpha : public TCustomControl {
   void ChangeRepair(T TRepair::*Field, T Value);
   template <class T>
   T* NewItem(std::vector<std::unique_ptr<T>> TRepair::*List, int iNumber, int iTaskNo);
+  // Whether a task still holds Item, not yet numbered, with the number it had.
+  template <class T>
+  bool StillNumbering(std::vector<std::unique_ptr<T>> TRepair::*List, const T* Item, int Number) const;
   template <class T>
   T* NewPlaced(std::vector<std::unique_ptr<T>> TRepair::*List, T* (TDXAlpha::*Make)(int, int),
                void (TDXAlpha::*Remove)(T*, int));

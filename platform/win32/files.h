@@ -17,7 +17,8 @@ enum class FileMode {
 
 // Opens the file named by ansiName (Windows-1252, as GetOpenFileNameA / GetSaveFileNameA
 // return it; a relative name from the current folder). Null when the name is null or
-// empty or the file cannot be opened (errno tells why).
+// empty, names a folder (EISDIR, in every mode) or the file cannot be opened (errno tells
+// why).
 std::FILE* OpenAnsiFile(const char* ansiName, FileMode mode);
 
 // Opens the file as OpenAnsiFile does, writes Size bytes of Data and closes it. False when

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "Dialogs.hpp"
+#include "ExtCtrls.hpp"
 #include "FormDesc.hpp"
 #include "Forms.hpp"
 #include "Screen.hpp"
@@ -782,6 +784,31 @@ TEST_F(MapTest, TheStripBesideOrBelowTheMapIsAShadeDarker) {
   }
 }
 
+// A control that takes its colour from its parent (as it does from construction) follows
+// the parent's colour changes: the map as well as the strip beside it, in every status.
+TEST_F(MapTest, AColourTakenFromTheParentReachesTheMapAndTheStrip) {
+  for (szRunSS status : {ssRepair, ssMapEdit, ssRunning}) {
+    SCOPED_TRACE(static_cast<int>(status));
+    form.SetColor(clWhite);
+    TTestMap* m = Make(500, 300);
+    ASSERT_TRUE(m->ParentColor);
+    m->SetRepairBounds(10, 10);
+    m->SetRunStatus(status);
+    m->Repaint();
+    ASSERT_EQ(Shown(m, 50, 50), kWhite);
+    changes = 0;
+    form.SetColor(MakeColor(RGB(100, 150, 200)));
+    m->Repaint();
+    EXPECT_EQ(m->Color, MakeColor(RGB(100, 150, 200)));
+    EXPECT_TRUE(m->ParentColor);
+    EXPECT_EQ(Shown(m, 50, 50), RGB(100, 150, 200)) << "the map";
+    EXPECT_EQ(Shown(m, 399, 299), RGB(100, 150, 200));
+    EXPECT_EQ(Shown(m, 450, 150), RGB(90, 140, 190)) << "the strip";
+    EXPECT_EQ(changes, 0) << "the parent changed, not the map";
+    delete m;
+  }
+}
+
 TEST_F(MapTest, ZonesShowTheOutlineTintedWithTheTaskColour) {
   TTestMap* m = Make();
   m->SetColor(clBlack);
@@ -1096,6 +1123,34 @@ TEST_F(MapTest, RunningShowsStateColoursTemperaturesAndFlashingLabels) {
   EXPECT_FALSE(Any(m, tempBox(plain), kBlack));
   EXPECT_FALSE(Any(m, labelBox(red), lightRed));
   EXPECT_FALSE(Any(m, TRect(24, 24 + lh, 176, 24 + 2 * lh), kBlack));
+
+  // Every row of the state colours (status modulo 5), on a map colour none of them has:
+  // the label and the temperature each show the text colour, on the background colour
+  // where their text begins (status 0 draws on the map itself).
+  const COLORREF blue = RGB(0x10, 0x18, 0xFF), lightBlue = RGB(0xB5, 0xD6, 0xF7);
+  struct State {
+    int status;
+    COLORREF text, back;
+  } states[] = {{0, kBlack, kLime}, {1, blue, lightBlue}, {2, kWhite, blue}, {3, kRed, lightRed},
+                {4, kWhite, kRed},  {5, kBlack, kBlack},  {7, kWhite, blue}};
+  m->Clear(0);
+  m->SetColor(clLime);
+  m->SetRunStatus(ssRunning);
+  std::vector<TTC*> tcs;
+  for (size_t i = 0; i < std::size(states); ++i) {
+    tcs.push_back(Thermo(m, static_cast<int>(i) + 1, 20 + 200 * (i % 2), 30 + 70 * (i / 2)));
+    live.info[i] = states[i].status;
+  }
+  m->UpdateTCs(live.tcTemps, live.info, live.control, 0);
+  m->Repaint();
+  for (size_t i = 0; i < std::size(states); ++i) {
+    const State& st = states[i];
+    SCOPED_TRACE(st.status);
+    for (const TRect& box : {labelBox(tcs[i]), tempBox(tcs[i])}) {
+      EXPECT_EQ(Shown(m, box.Left, box.Top), st.back);
+      EXPECT_TRUE(Any(m, box, st.text));
+    }
+  }
 }
 
 // ---- Checks against the data table ---------------------------------------------------------------
@@ -1524,6 +1579,39 @@ TEST_F(MapFileTest, AMapIsScaledToTheMapBox) {
   EXPECT_EQ(big->GetRepWidth(), 400);
   EXPECT_EQ(big->GetRepHeight(), 200);
   EXPECT_TRUE(big->Heaters(0).empty());
+
+  // A map whose size is not 4:3 in a 4:3 box: across by the x factor, down by the y factor.
+  struct Case {
+    int32_t fileW, fileH;
+    int boxW, boxH;
+  } cases[] = {{200, 300, 400, 300}, {400, 100, 400, 300}, {1000, 250, 800, 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fileW) + " by " + std::to_string(c.fileH));
+    const double sx = static_cast<double>(c.boxW) / c.fileW, sy = static_cast<double>(c.boxH) / c.fileH;
+    const std::string file = Write("q.map", Bytes()
+                                                .Header(c.fileW, c.fileH, 1, 0, 0, 80, 50, 20, 10)
+                                                .Zone(2, 10, 20, 50, 40)
+                                                .Byte(0)
+                                                .TC(3, 1, 30, 45)
+                                                .Byte(0)
+                                                .s);
+    TTestMap* m = MakeLoading(c.boxW, c.boxH);
+    ASSERT_TRUE(m->LoadMap(file, 0));
+    const TDXAlpha::TRepair* rec = m->GetRepair(0);
+    EXPECT_EQ(rec->MapWidth, c.boxW);
+    EXPECT_EQ(rec->MapHeight, c.boxH);
+    const THtrPad* z = m->Heaters(0)[0];
+    EXPECT_DOUBLE_EQ(z->Left, 10 * sx);
+    EXPECT_DOUBLE_EQ(z->Right, 50 * sx);
+    EXPECT_DOUBLE_EQ(z->Top, 20 * sy);
+    EXPECT_DOUBLE_EQ(z->Bottom, 40 * sy);
+    EXPECT_DOUBLE_EQ(m->TCs(0)[0]->X, 30 * sx);
+    EXPECT_DOUBLE_EQ(m->TCs(0)[0]->Y, 45 * sy);
+    EXPECT_DOUBLE_EQ(rec->RepWidth, 80 * sx);
+    EXPECT_DOUBLE_EQ(rec->RepHeight, 50 * sy);
+    EXPECT_DOUBLE_EQ(rec->RepHorz, 20 * sx);
+    EXPECT_DOUBLE_EQ(rec->RepVert, 10 * sy);
+  }
 }
 
 TEST_F(MapFileTest, AFileCutShortEndsWithFalse) {
@@ -1571,12 +1659,23 @@ TEST_F(MapFileTest, AFileCutShortEndsWithFalse) {
 TEST_F(MapFileTest, FilesThatCannotBeOpenedOrWritten) {
   TTestMap* m = MakeLoading();
   THtrPad* z = Zone(m, 1, 1, 1, 20, 20);
-  EXPECT_FALSE(m->LoadMap(Path("missing.map"), 0));
+  TTC* tc = Thermo(m, 2, 30, 30);
+  m->SetRepairBounds(70, 60);
+  std::filesystem::create_directory(Path("folder.map"));
+  // What cannot be opened leaves the task as it was: a folder as much as a missing file.
+  for (const std::string& name : {Path("missing.map"), std::string(), Path("folder.map"), dir.string() + "/"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(m->LoadMap(name.c_str(), 0));
+    EXPECT_EQ(m->Heaters(0), std::vector<THtrPad*>{z});
+    EXPECT_EQ(m->TCs(0), std::vector<TTC*>{tc});
+    EXPECT_EQ(m->GetRepWidth(), 70);
+    EXPECT_EQ(m->GetRepair(0)->MapWidth, 400);
+    EXPECT_EQ(loads, 0);
+  }
   EXPECT_FALSE(std::filesystem::exists(Path("missing.map")));
-  EXPECT_EQ(m->Heaters(0)[0], z);
-  EXPECT_EQ(loads, 0);
-  EXPECT_FALSE(m->LoadMap("", 0));
   EXPECT_FALSE(m->SaveMap(Path("no/such/folder.map"), 0));
+  EXPECT_FALSE(m->SaveMap(Path("folder.map"), 0));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("folder.map")));
   // A device that takes nothing: the save is not reported as done.
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_FALSE(m->SaveMap("/dev/full", 0));
@@ -1949,6 +2048,70 @@ TEST_F(MouseTest, APlacementLeftUnnumberedGivesWayToTheNextOne) {
   Release(100, 100);
   EXPECT_EQ(m->Heaters(0).size(), 1u);
   EXPECT_EQ(m->Heaters(0)[0]->Number, 1);
+}
+
+// The host's timers keep running while a number dialog is up. One that frees the item
+// being numbered (by clearing the task or loading a map into it) leaves the map as it made
+// it, whatever the user then answers.
+TEST_F(MouseTest, AHostTimerThatFreesTheItemBeingNumbered) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("dxalpha-timer-" + std::to_string(::getpid()) + ".map")).string();
+  std::ofstream(file, std::ios::binary)
+      << Bytes().Header(400, 300).Zone(5, 200, 200, 260, 260).Byte(0).TC(5, 1, 250, 50).Byte(0).s;
+  m->SetName("Map");
+  form.SetName("MapForm");
+  form.Show();
+  Application->ProcessMessages();
+  QWidget* w = user_input::FindWidget("MapForm", "Map");
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char* what;
+    bool zone, load, ok;
+  } cases[] = {
+      {"zone, task cleared, OK", true, false, true},  {"zone, map loaded, OK", true, true, true},
+      {"zone, map loaded, Cancel", true, true, false}, {"TC, task cleared, OK", false, false, true},
+      {"TC, map loaded, OK", false, true, true},       {"TC, map loaded, Cancel", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->Clear(0);
+    bool ticked = false;
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    timer.SetInterval(1);
+    timer.SetOnTimer([&](TObject*) {
+      timer.SetEnabled(false);
+      ticked = true;
+      if (c.load) {
+        EXPECT_TRUE(m->LoadMap(file.c_str(), 0));
+      } else {
+        m->Clear(0);
+      }
+    });
+    sc::Push(sc::Form(
+        [&](void* f) {
+          // The timer ticks in the dialog's loop; then the user answers.
+          timer.SetEnabled(true);
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+          while (!ticked && std::chrono::steady_clock::now() < until) Application->ProcessMessages();
+          const std::string dialog = static_cast<TCustomForm*>(f)->Name.str();
+          user_input::Click(user_input::FindWidget(dialog, c.ok ? "bOK" : "bCancel"));
+        },
+        c.ok ? mrOk : mrCancel));
+    if (c.zone) m->DesignNewHeater();
+    else m->DesignNewTC();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    Application->ProcessMessages();
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(Numbers(m->Heaters(0)), c.load ? std::vector<int>{5} : std::vector<int>{});
+    EXPECT_EQ(Numbers(m->TCs(0)), c.load ? std::vector<int>{5} : std::vector<int>{});
+    for (THtrPad* h : m->Heaters(0)) EXPECT_FALSE(h->IsNew);
+    for (TTC* tc : m->TCs(0)) EXPECT_FALSE(tc->IsNew);
+    EXPECT_EQ(m->mCurSel, TMapSelection());
+    EXPECT_EQ(m->mEditState, esIdle);
+  }
+  std::filesystem::remove(file);
 }
 
 TEST_F(MouseTest, HostEventsFollowTheControlsOwnWork) {

@@ -96,7 +96,14 @@ TEST_F(Files, NamesThatOpenNothingGiveNullAndTheReason) {
       {"missing.txt", FileMode::Read, ENOENT},
       {"no folder/new.txt", FileMode::Write, ENOENT},
       {".", FileMode::Write, EISDIR},
+      // A folder is no file in any mode, as on Windows; POSIX would open it for reading.
+      {".", FileMode::Read, EISDIR},
+      {".", FileMode::Append, EISDIR},
+      {"sub/", FileMode::Read, EISDIR},
+      {"link to sub", FileMode::Read, EISDIR},
   };
+  fs::create_directory(fs::path(dir) / "sub");
+  fs::create_directory_symlink(fs::path(dir) / "sub", fs::path(dir) / "link to sub");
   for (const Case& c : cases) {
     std::string name = c.name && *c.name ? dir + "/" + c.name : std::string();
     errno = 0;
