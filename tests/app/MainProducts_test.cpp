@@ -646,6 +646,36 @@ TEST_F(ProductsTest, ALoadStartedDuringALoadSupersedesIt) {
   EXPECT_EQ(form->lProductsCaption->GetCaption(), AnsiString("(4 / 4)"));
 }
 
+// Reload All chosen again while a load runs, after the analyser has fallen silent: the new
+// run's skip map fails, so it shows no panel and the load further out keeps it. That load
+// goes on to its end on the cache the new run reset, hides the panel and rebuilds the list.
+TEST_F(ProductsTest, AReloadWhoseSkipMapFailsDuringALoadLeavesThePanelToIt) {
+  // Silent once the first load and the second one's skip map, slot 3 and slot 4 are answered.
+  Start(kFour, {"--silent-after", "8"});
+  auto* reloadAll = dynamic_cast<TMenuItem*>(form->FindComponent("muProductsReloadAll"));
+  ASSERT_NE(reloadAll, nullptr);
+  reloadAll->Click();
+  ASSERT_EQ(Count(), 4);
+  bool chosen = false;
+  bool stillShown = false;
+  EveryPass again([&] {
+    if (!chosen && form->lProductsCaption->GetCaption() == "(2 / 4)") {
+      chosen = true;
+      reloadAll->Click();
+      stillShown = form->pLoadProducts->Visible;
+    }
+  });
+  reloadAll->Click();
+  ASSERT_TRUE(chosen);
+  EXPECT_TRUE(stillShown);  // the outer load keeps its panel
+  const std::vector<std::string> wire = sim->Requests();
+  ASSERT_GE(wire.size(), 2u);
+  EXPECT_EQ(wire.back(), kSkipMapFrame);  // nothing was asked for after the failed skip map
+  EXPECT_FALSE(form->pLoadProducts->Visible);
+  EXPECT_EQ(Count(), 0);  // rebuilt from the cache the failed reload reset
+  for (const Product& p : kFour) EXPECT_EQ(form->ProductLoaded[p.slot], 0) << p.slot;
+}
+
 TEST_F(ProductsTest, FaultyLineStillGivesTheAnalysersCatalogue) {
   std::vector<Product> all;
   for (int slot = 0; slot < 200; ++slot) {
