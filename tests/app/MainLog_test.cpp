@@ -290,6 +290,41 @@ TEST_F(MainLogTest, LogReadUnderFaultsEqualsTheAnalysersLog) {
   EXPECT_EQ(form->ProductLoaded[7], 1);
 }
 
+// Reload All Products chosen while the log is read resets the product cache, and Cancel
+// leaves it reset. The sample read just before (listed only while the next request is on the
+// line, or when the reading ends) keeps the texts of the product it was read with.
+TEST_F(MainLogTest, ReloadAllCancelledDuringAReadingLeavesTheSamplesTheirProductTexts) {
+  std::string scenario = "product 0 0 3 2000 2200 0 50 \"Apples\"\n";
+  for (int i = 0; i < 20; ++i) scenario += SampleLine(kTuesday + 60 * i, "20.9", "0.5", 0, i % 3);
+  Start(scenario, {"--delay", "2"});
+  auto* reloadAll = dynamic_cast<TMenuItem*>(form->FindComponent("muProductsReloadAll"));
+  ASSERT_NE(reloadAll, nullptr);
+  TTimer cancel(nullptr);
+  cancel.SetInterval(1);
+  cancel.SetOnTimer([&](TObject*) {
+    if (!form->pLoadProducts->Visible) return;
+    cancel.SetEnabled(false);
+    form->bCancelProducts->Click();
+  });
+  bool chosen = false;
+  DuringReading(4, [&] {
+    chosen = true;
+    cancel.SetEnabled(true);
+    reloadAll->Click();
+  });
+  Read();
+  ASSERT_TRUE(chosen);
+  EXPECT_FALSE(cancel.GetEnabled());  // the reload was cancelled at its first pass
+  EXPECT_EQ(form->ProductLoaded[1], 0);
+  // The Cancel ends the reading too; every sample read until then is listed with its product.
+  ASSERT_GE(Count(), 2);
+  for (int row = 0; row < Count(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Text(row, 1), "Apples");
+    EXPECT_EQ(Text(row, 2), std::to_string(Record(row).SampleNo + 1) + " / 3");
+  }
+}
+
 // ---- Texts ------------------------------------------------------------------------------------
 
 TEST(SampleTexts, Oxygen) {
