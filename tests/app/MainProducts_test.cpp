@@ -356,26 +356,46 @@ TEST_F(ProductsTest, NewProductWithEverySlotInUseOnlyTellsSo) {
 }
 
 TEST_F(ProductsTest, NewProductTakesTheLowestFreeSlotAndAppendsIt) {
-  Start({{0, 0, 1, 0, 0, 0, 0, "A"}, {1, 0, 1, 0, 0, 0, 0, "B"}, {9, 0, 1, 0, 0, 0, 0, "C"}});
-  form->device_reload_productsExecute(nullptr);
-  ASSERT_EQ(Count(), 3);
-  sim->ClearRequests();
-  Script script;
-  scripted::Push(scripted::Form([](void* f) {
-    auto* d = dynamic_cast<TdlgEditProduct*>(static_cast<TCustomForm*>(f));
-    ASSERT_NE(d, nullptr);
-    EXPECT_FALSE(d->cbSkipped->GetChecked());  // opened as enabled
-    d->fDescription->SetText("Fresh");
-    d->bOK->Click();
-  }));
-  form->product_newExecute(nullptr);
-  TProductRecord expected;
-  std::memset(&expected, 0, sizeof expected);
-  expected.TestCount = 1;
-  std::strcpy(expected.Description, "Fresh");
-  EXPECT_EQ(sim->Requests(), (std::vector<std::string>{ReadFrame(2), WriteFrame(2, expected)}));
-  ASSERT_EQ(Count(), 4);
-  EXPECT_EQ(Row(3), "[3] Fresh|No|1|0.00%|0.00%|0.0%|0.0%");
+  const Product a{0, 0, 1, 0, 0, 0, 0, "A"}, b{1, 0, 1, 0, 0, 0, 0, "B"}, c{9, 0, 1, 0, 0, 0, 0, "C"};
+  const struct {
+    std::vector<Product> inUse;
+    int slot;
+    std::string row;
+  } cases[] = {
+      {{a, b, c}, 2, "[3] Fresh|No|1|0.00%|0.00%|0.0%|0.0%"},
+      {{b, c}, 0, "[1] Fresh|No|1|0.00%|0.00%|0.0%|0.0%"},  // the very first slot is free
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE("slot " + std::to_string(k.slot));
+    Start(k.inUse);
+    form->device_reload_productsExecute(nullptr);
+    const int listed = static_cast<int>(k.inUse.size());
+    ASSERT_EQ(Count(), listed);
+    sim->ClearRequests();
+    {
+      Script script;
+      scripted::Push(scripted::Form([](void* f) {
+        auto* d = dynamic_cast<TdlgEditProduct*>(static_cast<TCustomForm*>(f));
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->cbSkipped->GetChecked());  // opened as enabled
+        d->fDescription->SetText("Fresh");
+        d->bOK->Click();
+      }));
+      form->product_newExecute(nullptr);
+    }
+    TProductRecord expected;
+    std::memset(&expected, 0, sizeof expected);
+    expected.TestCount = 1;
+    std::strcpy(expected.Description, "Fresh");
+    EXPECT_EQ(sim->Requests(), (std::vector<std::string>{ReadFrame(k.slot), WriteFrame(k.slot, expected)}));
+    ASSERT_EQ(Count(), listed + 1);
+    EXPECT_EQ(Row(listed), k.row);
+    delete form;
+    form = nullptr;
+    CloseHandle(port);
+    port = INVALID_HANDLE_VALUE;
+    sim.reset();
+  }
 }
 
 TEST_F(ProductsTest, NewProductWhoseReadIsCancelledDoesNothingFurther) {
