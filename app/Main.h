@@ -221,8 +221,17 @@ class TMainForm : public TForm {
   unsigned long LogGeneration = 0;
   // Empties the sample list (each deletion frees its record) and supersedes any reading.
   void ClearLogList();
+  // A sample read from the analyser with the texts of its columns Product and Sample, taken
+  // from the product cache when it was read.
+  struct TReadSample {
+    TLogSample Record;
+    AnsiString Product;
+    AnsiString Number;
+  };
+  // Takes the product texts of a sample just read from the cache as it stands now.
+  TReadSample SampleAsRead(const TLogSample& Sample) const;
   // Adds the item of one sample read from the analyser at the top of the list.
-  void AddLogItem(const TLogSample& Sample);
+  void AddLogItem(const TReadSample& Sample);
   // Shows Index of Count samples read on the progress panel.
   void ShowLogProgress(uint16_t Index, uint16_t Count);
 

@@ -147,8 +147,18 @@ void TMainForm::ClearLogList() {
   ++LogGeneration;
 }
 
-void TMainForm::AddLogItem(const TLogSample& Sample) {
-  auto owned = std::make_unique<TLogSample>(Sample);
+TMainForm::TReadSample TMainForm::SampleAsRead(const TLogSample& Sample) const {
+  TReadSample read{Sample, "-", "-"};
+  if (Sample.Product < PRODUCT_SLOTS) {
+    const TProductRecord& product = Products[Sample.Product];
+    read.Product = AnsiString(ProductDescription(product));
+    read.Number = IntToStr(Sample.SampleNo + 1) + " / " + IntToStr(static_cast<int>(product.TestCount));
+  }
+  return read;
+}
+
+void TMainForm::AddLogItem(const TReadSample& Sample) {
+  auto owned = std::make_unique<TLogSample>(Sample.Record);
   // The analyser's own flag bytes mean nothing here; the limit check computes them.
   owned->O2Out = 0;
   owned->CO2Out = 0;
@@ -159,14 +169,8 @@ void TMainForm::AddLogItem(const TLogSample& Sample) {
   item->SetChecked(true);
   TStrings* sub = item->SubItems;
   sub->BeginUpdate();
-  if (record->Product >= PRODUCT_SLOTS) {
-    sub->Add("-");
-    sub->Add("-");
-  } else {
-    const TProductRecord& product = Products[record->Product];
-    sub->Add(AnsiString(ProductDescription(product)));
-    sub->Add(IntToStr(record->SampleNo + 1) + " / " + IntToStr(static_cast<int>(product.TestCount)));
-  }
+  sub->Add(Sample.Product);
+  sub->Add(Sample.Number);
   sub->Add(FormatOxygen(record->O2));
   sub->Add(FormatCarbonDioxide(record->CO2));
   sub->EndUpdate();
@@ -205,9 +209,11 @@ void TMainForm::logs_reloadExecute(TObject*) {
   uint16_t listed = 0;
   uint16_t shown = 0;
   // A sample read is listed while the request for the next one is on the line, so that its
-  // item, texts and progress cost the reading no time: the program answers the analyser
-  // sooner. Its product has been read before; nothing in between lets the message loop run.
-  TLogSample pending{};
+  // item and progress cost the reading no time: the program answers the analyser sooner. The
+  // message loop runs before that request goes out, and a command run from it may reset or
+  // change the product cache (Reload All Products, an edit), so the sample waits with the
+  // product texts it was read with, not with a slot to look up when it is listed.
+  TReadSample pending{};
   bool isPending = false;
   auto listPending = [&] {
     if (!isPending) return;
@@ -245,8 +251,8 @@ void TMainForm::logs_reloadExecute(TObject*) {
     listPending();
     TLogSample sample;
     std::memcpy(&sample, Serial->RxBuffer + OFS_RECORD, sizeof sample);
-    // The product is read before the sample waits to be listed: its prompt runs the message
-    // loop.
+    // A product not loaded yet is read first (its prompt runs the message loop); the sample
+    // then takes its texts from it.
     if (sample.Product < PRODUCT_SLOTS && !ProductLoaded[sample.Product]) {
       ReadProduct(sample.Product);
       if (LogGeneration != generation) {
@@ -254,7 +260,7 @@ void TMainForm::logs_reloadExecute(TObject*) {
         break;
       }
     }
-    pending = sample;
+    pending = SampleAsRead(sample);
     isPending = true;
     ++index;
   }

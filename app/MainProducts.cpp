@@ -38,9 +38,13 @@ constexpr size_t kBackupLargest = kBackupFlags + PRODUCT_SLOTS * sizeof(TProduct
 // that is larger is refused without being read whole.
 constexpr size_t kBackupReadLimit = 8192;
 
-// Bulk loads started so far. A load started from the message loop while another runs takes
-// the cache, the panel and the list over: the one further out sees the number change when
-// its message processing returns and stops at once, without touching any of them again.
+// Bulk loads that have shown the progress panel so far. A load takes its number as it shows
+// the panel: from then on the panel and the list are its own, and it hides the one and
+// rebuilds the other when it ends. A load started from the message loop while another runs
+// and shows the panel takes them over: the one further out sees the number change when its
+// message processing returns and stops at once, without touching either again (the newer
+// one has hidden the panel and rebuilt the list). A Reload All whose skip map fails shows no
+// panel, so it takes no number and the load further out goes on to its own end.
 unsigned ProductLoadRun = 0;
 
 int SlotOf(const TListItem* Item) { return static_cast<int>(reinterpret_cast<intptr_t>(Item->Data)); }
@@ -276,7 +280,6 @@ void TMainForm::device_show_allExecute(TObject*) {
 // ---- Bulk loading ---------------------------------------------------------------------------
 
 void TMainForm::device_reload_productsExecute(TObject*) {
-  const unsigned run = ++ProductLoadRun;
   ResetProducts();
   const TRequest map = SkipMapRequest();
   if (Serial->Request(map.Payload, map.Length, map.ReplyLength)) {
@@ -285,6 +288,7 @@ void TMainForm::device_reload_productsExecute(TObject*) {
       Products[slot].Skipped = SlotSkipped(Serial->RxBuffer, slot) ? 1 : 0;
       if (Products[slot].Skipped == 0) ++count;
     }
+    const unsigned run = ++ProductLoadRun;
     ShowLoadPanel(*this, count);
     SetLoadCaption(*this, "..Connecting..");
     CancelRequested = AppClosing;

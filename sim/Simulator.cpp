@@ -307,6 +307,8 @@ void TSimulator::Run() {
       std::fflush(FLog);
     }
     if (FOptions.Silent) continue;
+    // A device that has fallen silent stays listed where it was found but answers no more.
+    if (FOptions.SilentAfter >= 0 && FReplies >= FOptions.SilentAfter) continue;
     for (auto& reply : replies) {
       // A reply starts once its request has crossed the line (and after the reply delay).
       const double start = ready + FOptions.DelayMs / 1000.0;

@@ -29,6 +29,7 @@ const char kUsage[] =
     "                       (default: $XDG_CONFIG_HOME/kelo-interface/ports with --com)\n"
     "  --com N              COM number of the link (1-255)\n"
     "  --silent             take requests, answer nothing\n"
+    "  --silent-after N     after N replies, take requests and answer nothing\n"
     "  --echo               send every byte back, answer nothing\n"
     "  --noise N            N random bytes before each reply\n"
     "  --bad-crc K          every K-th framed reply with a wrong CRC\n"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     else if (a == "--ports") options.PortDirectory = value("a directory"), portsGiven = true;
     else if (a == "--com") options.ComNumber = static_cast<int>(numeric(1, 255));
     else if (a == "--silent") options.Silent = true;
+    else if (a == "--silent-after") options.SilentAfter = numeric(0, 0x7FFFFFFF);
     else if (a == "--echo") options.Echo = true;
     else if (a == "--noise") options.Noise = static_cast<int>(numeric(0, 800));
     else if (a == "--bad-crc") options.BadCrcEvery = static_cast<int>(numeric(1, 1000000));

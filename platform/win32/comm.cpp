@@ -1,6 +1,7 @@
 // Serial ports on POSIX terminals. A port is a non-blocking descriptor in raw mode; every
 // Windows time-out is enforced with poll against one monotonic deadline, and a time-out is a
-// short count, not an error.
+// short count, not an error. A port whose device has gone fails its reads and writes, but
+// each only once its deadline has passed.
 #include "comm.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -213,6 +215,17 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   return win32::NewHandle(std::move(port));
 }
 
+// A port whose device has gone (the far end of a pseudo-terminal closed, a USB adapter pulled
+// out) fails every read and write at once. A caller that retries a failed exchange, as a
+// silent device is retried, would then spin on the window thread; so a call that fails this
+// way still lasts as long as its time-out would have let it wait, asleep, and reports the
+// failure only then. Without a deadline there is nothing to wait for: it fails at once.
+static BOOL failAtDeadline(DWORD error, bool hasDeadline, Clock::time_point deadline) {
+  if (hasDeadline) std::this_thread::sleep_until(deadline);
+  SetLastError(error);
+  return FALSE;
+}
+
 // Windows: a non-overlapped read ends when n bytes came, when the gap after a byte exceeds the
 // interval time-out, or when the total time-out (multiplier x n + constant) has passed;
 // interval MAXDWORD with zero totals returns at once with what is queued. Here: non-blocking
@@ -248,6 +261,19 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead, LPOVERLAPP
                            to.ReadIntervalTimeout != MAXDWORD;
   DWORD got = 0;
   Clock::time_point lastByte{};
+  // The time the read may still wait for its next byte: the total deadline, or the interval
+  // after the last byte when that comes first.
+  bool hasDeadline = false;
+  Clock::time_point deadline{};
+  auto nextDeadline = [&] {
+    hasDeadline = hasTotal;
+    deadline = totalDeadline;
+    if (useInterval && got > 0) {
+      auto gap = lastByte + std::chrono::milliseconds(to.ReadIntervalTimeout);
+      if (!hasDeadline || gap < deadline) deadline = gap;
+      hasDeadline = true;
+    }
+  };
   while (got < n) {
     ssize_t r = read(port->fd, out + got, n - got);
     if (r > 0) {
@@ -256,25 +282,16 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead, LPOVERLAPP
       if (waitFirstOnly) break;
       continue;
     }
-    if (r == 0) {  // the far end hung up: the device is gone
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      // A read of 0 bytes: the far end hung up, the device is gone.
+      const DWORD error = r == 0 ? ERROR_DEVICE_NOT_CONNECTED : ErrnoToWinError(errno);
       if (lpRead) *lpRead = got;
-      SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-      return FALSE;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      int err = errno;
-      if (lpRead) *lpRead = got;
-      return fail(err);
+      nextDeadline();
+      return failAtDeadline(error, hasDeadline, deadline);
     }
     if (immediate) break;
-    bool hasDeadline = hasTotal;
-    Clock::time_point deadline = totalDeadline;
-    if (useInterval && got > 0) {
-      auto gap = lastByte + std::chrono::milliseconds(to.ReadIntervalTimeout);
-      if (!hasDeadline || gap < deadline) deadline = gap;
-      hasDeadline = true;
-    }
+    nextDeadline();
     if (!waitFor(port->fd, POLLIN, hasDeadline, deadline)) break;
   }
   if (lpRead) *lpRead = got;
@@ -308,9 +325,9 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten, LPOVE
     }
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      int err = errno;
+      const DWORD error = ErrnoToWinError(errno);
       if (lpWritten) *lpWritten = done;
-      return fail(err);
+      return failAtDeadline(error, hasDeadline, deadline);
     }
     if (!waitFor(port->fd, POLLOUT, hasDeadline, deadline)) break;
   }

@@ -125,9 +125,13 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 // Reads up to n bytes within the port's time-outs; a time-out is a short count with TRUE.
+// When the device has gone (ERROR_DEVICE_NOT_CONNECTED) or the read fails otherwise, the
+// result is FALSE with the short count, given only when the time-out has passed.
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
-// Writes up to n bytes within the port's write time-outs; a time-out is a short count.
+// Writes up to n bytes within the port's write time-outs; a time-out is a short count. A
+// write that fails (the device has gone) is FALSE with the short count, given only when the
+// write time-out has passed.
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
 // Sets / reads the five time-outs kept with the port.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <csignal>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -288,6 +290,90 @@ TEST_F(MainLogTest, LogReadUnderFaultsEqualsTheAnalysersLog) {
   EXPECT_GT(sampleRequests, size_t(n));
   EXPECT_EQ(form->ProductLoaded[3], 1);
   EXPECT_EQ(form->ProductLoaded[7], 1);
+}
+
+// Reload All Products chosen while the log is read resets the product cache, and Cancel
+// leaves it reset. The sample read just before (listed only while the next request is on the
+// line, or when the reading ends) keeps the texts of the product it was read with.
+TEST_F(MainLogTest, ReloadAllCancelledDuringAReadingLeavesTheSamplesTheirProductTexts) {
+  std::string scenario = "product 0 0 3 2000 2200 0 50 \"Apples\"\n";
+  for (int i = 0; i < 20; ++i) scenario += SampleLine(kTuesday + 60 * i, "20.9", "0.5", 0, i % 3);
+  Start(scenario, {"--delay", "2"});
+  auto* reloadAll = dynamic_cast<TMenuItem*>(form->FindComponent("muProductsReloadAll"));
+  ASSERT_NE(reloadAll, nullptr);
+  TTimer cancel(nullptr);
+  cancel.SetInterval(1);
+  cancel.SetOnTimer([&](TObject*) {
+    if (!form->pLoadProducts->Visible) return;
+    cancel.SetEnabled(false);
+    form->bCancelProducts->Click();
+  });
+  bool chosen = false;
+  DuringReading(4, [&] {
+    chosen = true;
+    cancel.SetEnabled(true);
+    reloadAll->Click();
+  });
+  Read();
+  ASSERT_TRUE(chosen);
+  EXPECT_FALSE(cancel.GetEnabled());  // the reload was cancelled at its first pass
+  EXPECT_EQ(form->ProductLoaded[1], 0);
+  // The Cancel ends the reading too; every sample read until then is listed with its product.
+  ASSERT_GE(Count(), 2);
+  for (int row = 0; row < Count(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Text(row, 1), "Apples");
+    EXPECT_EQ(Text(row, 2), std::to_string(Record(row).SampleNo + 1) + " / 3");
+  }
+}
+
+// The analyser goes away in the middle of the reading (its terminal hangs up, as a USB
+// adapter pulled out does): every retry fails, but each still costs the link's time-outs as
+// with a silent analyser, so the window thread stays near idle while the window keeps its
+// message loop, Cancel ends the reading and the samples read so far stay listed.
+TEST_F(MainLogTest, AnAnalyserGoneMidReadingRetriesWithoutBusyingTheWindowThread) {
+  std::string scenario;
+  for (int i = 0; i < 100; ++i) scenario += SampleLine(kTuesday + i, "20.9", "0.5", 255, 0);
+  Start(scenario, {"--delay", "2"});
+  auto threadCpu = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  };
+  auto wall = [] {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  };
+  double cpuFrom = 0, wallFrom = 0, cpuUsed = 0, wallSpent = 0;
+  int ticks = 0;
+  TTimer watch(nullptr);
+  watch.SetInterval(50);
+  watch.SetOnTimer([&](TObject*) {
+    ++ticks;
+    if (wall() - wallFrom < 2.0) return;
+    cpuUsed = threadCpu() - cpuFrom;
+    wallSpent = wall() - wallFrom;
+    watch.SetEnabled(false);
+    form->bCancelLogs->Click();
+  });
+  DuringReading(5, [&] {
+    kill(sim->pid, SIGKILL);
+    sim->Stop();  // reaps it
+    cpuFrom = threadCpu();
+    wallFrom = wall();
+    watch.SetEnabled(true);
+  });
+  Read();
+  ASSERT_GT(wallSpent, 0.0) << "the reading ended before it was cancelled";
+  std::printf("window thread while retrying: %.1f ms of CPU in %.2f s (%.2f %% of a core)\n", cpuUsed * 1e3,
+              wallSpent, 100.0 * cpuUsed / wallSpent);
+  EXPECT_LT(cpuUsed / wallSpent, 0.02);
+  EXPECT_GE(ticks, 2);  // the message loop ran while it retried
+  EXPECT_EQ(Count(), 5);
+  EXPECT_EQ(Ticks(), std::vector<bool>(5, true));
+  EXPECT_FALSE(form->pLoadLogs->Visible);
+  EXPECT_TRUE(WholeListActions());
 }
 
 // ---- Texts ------------------------------------------------------------------------------------

@@ -356,26 +356,46 @@ TEST_F(ProductsTest, NewProductWithEverySlotInUseOnlyTellsSo) {
 }
 
 TEST_F(ProductsTest, NewProductTakesTheLowestFreeSlotAndAppendsIt) {
-  Start({{0, 0, 1, 0, 0, 0, 0, "A"}, {1, 0, 1, 0, 0, 0, 0, "B"}, {9, 0, 1, 0, 0, 0, 0, "C"}});
-  form->device_reload_productsExecute(nullptr);
-  ASSERT_EQ(Count(), 3);
-  sim->ClearRequests();
-  Script script;
-  scripted::Push(scripted::Form([](void* f) {
-    auto* d = dynamic_cast<TdlgEditProduct*>(static_cast<TCustomForm*>(f));
-    ASSERT_NE(d, nullptr);
-    EXPECT_FALSE(d->cbSkipped->GetChecked());  // opened as enabled
-    d->fDescription->SetText("Fresh");
-    d->bOK->Click();
-  }));
-  form->product_newExecute(nullptr);
-  TProductRecord expected;
-  std::memset(&expected, 0, sizeof expected);
-  expected.TestCount = 1;
-  std::strcpy(expected.Description, "Fresh");
-  EXPECT_EQ(sim->Requests(), (std::vector<std::string>{ReadFrame(2), WriteFrame(2, expected)}));
-  ASSERT_EQ(Count(), 4);
-  EXPECT_EQ(Row(3), "[3] Fresh|No|1|0.00%|0.00%|0.0%|0.0%");
+  const Product a{0, 0, 1, 0, 0, 0, 0, "A"}, b{1, 0, 1, 0, 0, 0, 0, "B"}, c{9, 0, 1, 0, 0, 0, 0, "C"};
+  const struct {
+    std::vector<Product> inUse;
+    int slot;
+    std::string row;
+  } cases[] = {
+      {{a, b, c}, 2, "[3] Fresh|No|1|0.00%|0.00%|0.0%|0.0%"},
+      {{b, c}, 0, "[1] Fresh|No|1|0.00%|0.00%|0.0%|0.0%"},  // the very first slot is free
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE("slot " + std::to_string(k.slot));
+    Start(k.inUse);
+    form->device_reload_productsExecute(nullptr);
+    const int listed = static_cast<int>(k.inUse.size());
+    ASSERT_EQ(Count(), listed);
+    sim->ClearRequests();
+    {
+      Script script;
+      scripted::Push(scripted::Form([](void* f) {
+        auto* d = dynamic_cast<TdlgEditProduct*>(static_cast<TCustomForm*>(f));
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->cbSkipped->GetChecked());  // opened as enabled
+        d->fDescription->SetText("Fresh");
+        d->bOK->Click();
+      }));
+      form->product_newExecute(nullptr);
+    }
+    TProductRecord expected;
+    std::memset(&expected, 0, sizeof expected);
+    expected.TestCount = 1;
+    std::strcpy(expected.Description, "Fresh");
+    EXPECT_EQ(sim->Requests(), (std::vector<std::string>{ReadFrame(k.slot), WriteFrame(k.slot, expected)}));
+    ASSERT_EQ(Count(), listed + 1);
+    EXPECT_EQ(Row(listed), k.row);
+    delete form;
+    form = nullptr;
+    CloseHandle(port);
+    port = INVALID_HANDLE_VALUE;
+    sim.reset();
+  }
 }
 
 TEST_F(ProductsTest, NewProductWhoseReadIsCancelledDoesNothingFurther) {
@@ -644,6 +664,36 @@ TEST_F(ProductsTest, ALoadStartedDuringALoadSupersedesIt) {
   EXPECT_FALSE(form->pLoadProducts->Visible);
   EXPECT_EQ(Count(), 4);
   EXPECT_EQ(form->lProductsCaption->GetCaption(), AnsiString("(4 / 4)"));
+}
+
+// Reload All chosen again while a load runs, after the analyser has fallen silent: the new
+// run's skip map fails, so it shows no panel and the load further out keeps it. That load
+// goes on to its end on the cache the new run reset, hides the panel and rebuilds the list.
+TEST_F(ProductsTest, AReloadWhoseSkipMapFailsDuringALoadLeavesThePanelToIt) {
+  // Silent once the first load and the second one's skip map, slot 3 and slot 4 are answered.
+  Start(kFour, {"--silent-after", "8"});
+  auto* reloadAll = dynamic_cast<TMenuItem*>(form->FindComponent("muProductsReloadAll"));
+  ASSERT_NE(reloadAll, nullptr);
+  reloadAll->Click();
+  ASSERT_EQ(Count(), 4);
+  bool chosen = false;
+  bool stillShown = false;
+  EveryPass again([&] {
+    if (!chosen && form->lProductsCaption->GetCaption() == "(2 / 4)") {
+      chosen = true;
+      reloadAll->Click();
+      stillShown = form->pLoadProducts->Visible;
+    }
+  });
+  reloadAll->Click();
+  ASSERT_TRUE(chosen);
+  EXPECT_TRUE(stillShown);  // the outer load keeps its panel
+  const std::vector<std::string> wire = sim->Requests();
+  ASSERT_GE(wire.size(), 2u);
+  EXPECT_EQ(wire.back(), kSkipMapFrame);  // nothing was asked for after the failed skip map
+  EXPECT_FALSE(form->pLoadProducts->Visible);
+  EXPECT_EQ(Count(), 0);  // rebuilt from the cache the failed reload reset
+  for (const Product& p : kFour) EXPECT_EQ(form->ProductLoaded[p.slot], 0) << p.slot;
 }
 
 TEST_F(ProductsTest, FaultyLineStillGivesTheAnalysersCatalogue) {

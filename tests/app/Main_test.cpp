@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 #include "About.h"
@@ -308,6 +312,50 @@ TEST(SingleInstance, ASecondStartHandsOverAndEnds) {
   EXPECT_EQ(WaitExit(first, 100), -1) << "the first instance must keep running";
   kill(first, SIGTERM);
   waitpid(first, nullptr, 0);
+}
+
+// This process plays the running program: it holds the program's mutex and shows its main
+// window, minimised, behind another window. A second start of the program restores that
+// window and brings it to the front, active, before it ends.
+TEST(SingleInstance, ASecondStartRestoresAndRaisesTheRunningWindow) {
+  PortDir dir;  // no analyser
+  // A runtime folder of this test's own: no other test's mutex or window can answer.
+  const std::string runtime = dir.root + "/run";
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  const char* previous = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = previous ? previous : "";
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, "kelo-interface.MUTEX");
+  ASSERT_NE(mutex, nullptr);
+  ResetFlags();
+  auto* form = new TMainForm(nullptr);
+  form->Show();
+  auto* window = static_cast<QWidget*>(win32::WindowWidget(form->Handle()))->window();
+  QWidget other;  // the window in front
+  other.show();
+  other.activateWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+  form->SetWindowState(wsMinimized);
+  ASSERT_TRUE(window->isMinimized());
+
+  pid_t second = StartProgram();
+  int exitCode = -1;
+  for (int waited = 0; waited < 5000 && exitCode < 0; waited += 5) {
+    QApplication::processEvents();  // the running window's process answers the second one
+    int status = 0;
+    if (waitpid(second, &status, WNOHANG) == second) exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }));
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(form->WindowState, wsNormal);
+
+  delete form;
+  CloseHandle(mutex);
+  if (previous) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(SingleInstance, AStartWhileTheFirstIsStillStartingEnds) {

@@ -201,6 +201,17 @@ TEST_F(SimulatorTest, FaultSwitchesShapeTheReply) {
   }
 }
 
+TEST_F(SimulatorTest, SilentAfterRepliesAnswersThenTakesRequestsOnly) {
+  sim::TSimOptions o;
+  o.SilentAfter = 1;
+  SimRun run(o, root);
+  ASSERT_GE(run.fd, 0);
+  EXPECT_EQ(run.ask(kInfo).size(), 12u);
+  EXPECT_TRUE(run.ask(kInfo).empty());
+  EXPECT_EQ(run.simulator.RequestsTaken(), 2);
+  EXPECT_EQ(run.simulator.RepliesSent(), 1);
+}
+
 TEST_F(SimulatorTest, DelayAndPacingTakeTheirTime) {
   struct Case {
     const char* name;

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -286,18 +287,48 @@ TEST_F(CommTest, IntervalTimeOutEndsAReadAfterAGap) {
   EXPECT_LT(msSince(start), 50);
 }
 
-TEST_F(CommTest, AVanishedDeviceFailsReadsAtOnce) {
+// Once the device has gone (the far end closed), reads and writes fail, but each only when its
+// time-out has passed, asleep: a caller that retries, as it retries a silent device, must not
+// spin. With no time-out to wait for, they fail at once.
+TEST_F(CommTest, AVanishedDeviceFailsCallsOnlyAtTheirTimeOut) {
   h = open();
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  setTimeouts(h, 150, 10, 300);
   close(master);
   master = -1;
-  unsigned char b;
-  DWORD n = 5;
-  auto start = Clock::now();
-  EXPECT_FALSE(ReadFile(h, &b, 1, &n, nullptr));
-  EXPECT_EQ(n, 0u);
-  EXPECT_LT(msSince(start), 200);
+  const struct {
+    const char* what;
+    bool write;
+    DWORD interval, multiplier, constant, n;
+    long ms;
+    DWORD error;
+  } cases[] = {
+      {"one-byte read", false, 150, 10, 300, 1, 310, ERROR_DEVICE_NOT_CONNECTED},
+      {"read by multiplier", false, 0, 25, 0, 8, 200, ERROR_DEVICE_NOT_CONNECTED},
+      {"read returning at once", false, MAXDWORD, 0, 0, 4, 0, ERROR_DEVICE_NOT_CONNECTED},
+      {"read without time-outs", false, 0, 0, 0, 4, 0, ERROR_DEVICE_NOT_CONNECTED},
+      {"five-byte write", true, 150, 10, 300, 5, 250, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setTimeouts(h, c.interval, c.multiplier, c.constant);
+    unsigned char buf[16] = {0x02, 0x26, 0xB3, 0x4B, 0x03};
+    DWORD n = 99;
+    timespec cpu0, cpu1;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    const auto start = Clock::now();
+    SetLastError(0);
+    const BOOL ok = c.write ? WriteFile(h, buf, c.n, &n, nullptr) : ReadFile(h, buf, c.n, &n, nullptr);
+    const long ms = msSince(start);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(n, 0u);  // a short count
+    if (c.error) EXPECT_EQ(GetLastError(), c.error);
+    else EXPECT_NE(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_GE(ms, c.ms - 5);
+    EXPECT_LT(ms, c.ms + 100);
+    const double cpuMs = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-6;
+    EXPECT_LT(cpuMs, 5.0 + c.ms * 0.02) << "the wait is spent asleep";
+  }
 }
 
 TEST_F(CommTest, ClosedAndForeignHandlesAreRejected) {
