@@ -8,11 +8,13 @@
 // overridden WndProc sees mouse, key and paint messages as it would on the desktop.
 #include "Controls.hpp"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -50,6 +52,9 @@ TControl::TPopupHook& PopupHook() {
 }
 
 const char* const kControlProperty = "vclControl";
+// Set on the parts of a control's widget that Qt gives the control's mouse to (WatchParts).
+const char* const kPartOfProperty = "vclPartOf";
+const char* const kHeaderPartProperty = "vclHeaderPart";
 
 // Controls whose widget is a bare surface they paint on: nothing in it tells assistive
 // technology what it shows.
@@ -160,8 +165,9 @@ class EventRouter : public QObject {
   bool passing = false;
 
   bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (passing) return false;
     TControl* c = vclqt::ControlOf(obj);
-    if (!c || passing) return false;
+    if (!c) return PartEvent(obj, ev);
     switch (ev->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -193,10 +199,59 @@ class EventRouter : public QObject {
   }
 
  private:
+  // What Qt delivers to a part of a control: its mouse and its context menu request.
+  bool PartEvent(QObject* obj, QEvent* ev) {
+    QVariant v = obj->property(kPartOfProperty);
+    if (!v.isValid()) return false;
+    auto* c = static_cast<TControl*>(v.value<void*>());
+    auto* part = static_cast<QWidget*>(obj);
+    switch (ev->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(ev);
+        if (obj->property(kHeaderPartProperty).toBool()) return HeaderMouse(c, e, part);
+        return Mouse(c, e, part);
+      }
+      case QEvent::ContextMenu:
+        return ContextMenu(c, static_cast<QContextMenuEvent*>(ev), obj);
+      default:
+        return false;
+    }
+  }
   static bool ContextMenu(TControl* c, QContextMenuEvent* e, QObject* target);
-  static bool Mouse(TControl* c, QMouseEvent* e);
+  bool Mouse(TControl* c, QMouseEvent* e, QWidget* part = nullptr);
+  bool HeaderMouse(TControl* c, QMouseEvent* e, QWidget* header);
   static bool Key(TControl* c, QKeyEvent* e, QObject* target);
+  bool HandedOn(QMouseEvent* e);
+
+  // The last mouse event routed (see HandedOn).
+  struct MouseInput {
+    QEvent::Type type = QEvent::None;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons;
+    quint64 time = 0;
+    QPointF screen;
+    bool operator==(const MouseInput& o) const {
+      return type == o.type && button == o.button && buttons == o.buttons && time == o.time && screen == o.screen;
+    }
+  };
+  MouseInput last_;
 };
+
+// A mouse event that a widget leaves unaccepted (a push button's right press, say) Qt hands
+// on to the parent widget as a copy: same time, buttons and screen point, no longer
+// spontaneous. On the desktop a mouse message goes to the one window under the pointer (or
+// the one that captured it); a parent learns of a right click only through the context
+// menu request of the default handling. So the copy reaches no other control, nor the
+// control a second time through the widget around its viewport.
+bool EventRouter::HandedOn(QMouseEvent* e) {
+  MouseInput in{e->type(), e->button(), e->buttons(), e->timestamp(), e->globalPosition()};
+  if (!e->spontaneous() && in == last_) return true;
+  last_ = in;
+  return false;
+}
 
 // Qt asks for a context menu on the right press (on this desktop) and hands the request on
 // to the parent widget when the control ignores it. Here a pop-up menu comes from the right
@@ -213,9 +268,12 @@ bool EventRouter::ContextMenu(TControl* c, QContextMenuEvent* e, QObject* target
   return true;
 }
 
-bool EventRouter::Mouse(TControl* c, QMouseEvent* e) {
+bool EventRouter::Mouse(TControl* c, QMouseEvent* e, QWidget* part) {
+  if (HandedOn(e)) return false;
   TShiftState shift = vclqt::ShiftOf(e->modifiers(), e->buttons());
   QPoint p = e->position().toPoint();
+  // A part's point in the control's client pixels (a scroll area's widget is its client).
+  if (part) p = part->mapTo(vclqt::Widget(c->NativeWidget()), p);
   UINT msg = WM_MOUSEMOVE;
   if (e->type() != QEvent::MouseMove) {
     bool down = e->type() != QEvent::MouseButtonRelease;
@@ -234,6 +292,18 @@ bool EventRouter::Mouse(TControl* c, QMouseEvent* e) {
   c->Perform(msg, MouseKeys(shift), PointParam(p.x(), p.y()));
   // Native widgets still get the mouse; painted controls have nothing more to do.
   return dynamic_cast<vclqt::PaintWidget*>(c->NativeWidget() ? vclqt::Widget(c->NativeWidget()) : nullptr) != nullptr;
+}
+
+// A list's column header is a window of its own on the desktop: its clicks are its own, and
+// its default handling of a right release asks the list for its context menu at that point.
+bool EventRouter::HeaderMouse(TControl* c, QMouseEvent* e, QWidget* header) {
+  if (HandedOn(e)) return false;
+  if (e->type() == QEvent::MouseButtonRelease && e->button() == Qt::RightButton &&
+      header->rect().contains(e->position().toPoint())) {
+    QPoint p = header->mapTo(vclqt::Widget(c->NativeWidget()), e->position().toPoint());
+    c->Perform(WM_USER + 0x7F00, 0, PointParam(p.x(), p.y()));
+  }
+  return false;
 }
 
 bool EventRouter::Key(TControl* c, QKeyEvent* e, QObject* target) {
@@ -266,6 +336,25 @@ bool EventRouter::Key(TControl* c, QKeyEvent* e, QObject* target) {
     return true;
   }
   return false;
+}
+
+// Qt gives the mouse of a scroll area (a list's rows, a tree's nodes, a memo's text) to the
+// area's viewport, and that of a list's column header to the header's own viewport: widgets
+// inside the control's widget that belong to no control. The viewport is the control's
+// client area, so its mouse goes to the control's window procedure as the control's own;
+// a header only asks for the control's context menu (HeaderMouse). Scroll bars are the
+// frame's and keep the mouse to themselves, as on the desktop.
+void WatchParts(TControl* c, QWidget* w) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(w);
+  if (!area) return;
+  auto watch = [c](QWidget* part, bool header) {
+    part->setProperty(kPartOfProperty, QVariant::fromValue(static_cast<void*>(c)));
+    part->setProperty(kHeaderPartProperty, header);
+    part->installEventFilter(EventRouter::Instance());
+    if (!header) part->setMouseTracking(true);
+  };
+  watch(area->viewport(), false);
+  for (QHeaderView* h : area->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly)) watch(h->viewport(), true);
 }
 
 }  // namespace
@@ -891,6 +980,7 @@ TNativeWidget* TControl::EnsureNative() {
     client->installEventFilter(EventRouter::Instance());
     client->setMouseTracking(true);
   }
+  WatchParts(this, w);
   if (auto* wc = dynamic_cast<TWinControl*>(this)) {
     wc->FHandle = win32::RegisterTopLevelWindow(
         dynamic_cast<TCustomForm*>(this) ? ClassName().c_str() : "",

@@ -9,7 +9,6 @@
 // and reset once at the end, so a bracketed fill stays linear.
 #include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -166,21 +165,6 @@ class ListDelegate : public QStyledItemDelegate {
   ListModel* model_;
 };
 
-// Clicks and double clicks on the rows become the list's OnClick and OnDblClick.
-class ViewportFilter : public QObject {
- public:
-  ViewportFilter(TCustomListView* lv, QObject* parent) : QObject(parent), lv_(lv) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
-      lv_->DblClick();
-    else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
-      lv_->Click();
-    return false;
-  }
-
- private:
-  TCustomListView* lv_;
-};
 }  // namespace
 
 struct TCustomListView::Backend {
@@ -828,7 +812,6 @@ TNativeWidget* TCustomListView::CreateNativeWidget(TNativeWidget* ParentWidget) 
   view->setWordWrap(false);
   view->setIconSize(QSize(16, 16));
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view->viewport()->installEventFilter(new ViewportFilter(this, view));
   FBackend->view = view;
   FBackend->model = model;
   FBackend->stale = false;

@@ -6,6 +6,7 @@
 // SetSelected, and the program's changes are pushed to the widget with its signals ignored.
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTreeView>
 #include <algorithm>
@@ -82,6 +83,30 @@ class TreeModel : public QAbstractItemModel {
 
  private:
   TCustomTreeView* tv_;
+};
+
+// The platform's tree keeps its selection on a right click (only the class library's
+// RightClickSelect, off by default, would move it), where Qt's would select the node under
+// the pointer: opening a tree's menu must not change what is selected. So the right button
+// is not Qt's to act on; the control still gets the press and the release from the
+// viewport, and with them its menu.
+class TreeWidget : public QTreeView {
+ public:
+  using QTreeView::QTreeView;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) return e->accept();
+    QTreeView::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) return e->accept();
+    QTreeView::mouseReleaseEvent(e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) return e->accept();
+    QTreeView::mouseDoubleClickEvent(e);
+  }
 };
 }  // namespace
 
@@ -487,7 +512,7 @@ void TCustomTreeView::PushSelection() {
 }
 
 TNativeWidget* TCustomTreeView::CreateNativeWidget(TNativeWidget* ParentWidget) {
-  auto* view = new QTreeView(vclqt::Widget(ParentWidget));
+  auto* view = new TreeWidget(vclqt::Widget(ParentWidget));
   auto* model = new TreeModel(this);
   model->setParent(view);
   view->setModel(model);
@@ -510,7 +535,6 @@ TNativeWidget* TCustomTreeView::CreateNativeWidget(TNativeWidget* ParentWidget) 
                    [](const QModelIndex& i) { TTreeViewBackend::UserExpanded(TreeModel::NodeOf(i), true); });
   QObject::connect(view, &QTreeView::collapsed, view,
                    [](const QModelIndex& i) { TTreeViewBackend::UserExpanded(TreeModel::NodeOf(i), false); });
-  QObject::connect(view, &QTreeView::doubleClicked, view, [this](const QModelIndex&) { DblClick(); });
   return vclqt::Native(view);
 }
 

@@ -2189,4 +2189,43 @@ TEST_F(MouseTest, OnScreenTheMouseWorksThroughTheDesktop) {
   EXPECT_EQ(log.shown, 1);
 }
 
+// Through the desktop: a right click over a thermocouple or a zone opens that item's menu
+// at the pointer, once; over nothing, no menu.
+TEST_F(MouseTest, OnScreenARightClickOpensTheMenuOfTheItemUnderThePointer) {
+  m->SetName("Map");
+  form.SetName("MapForm");
+  Zone(m, 1, 100, 100, 200, 200);
+  Thermo(m, 2, 300, 60);
+  form.Show();
+  Application->ProcessMessages();
+  QWidget* w = user_input::FindWidget("MapForm", "Map");
+  ASSERT_NE(w, nullptr);
+  std::vector<std::string> shown;
+  TPopupMenu::SetTrackHook([&](TPopupMenu* menu, int x, int y) -> TMenuItem* {
+    const TPoint at = m->ScreenToClient(TPoint(x, y));
+    shown.push_back(menu->Items->GetItem(0)->GetCaption().str() + " at " + std::to_string(at.x) + "," +
+                    std::to_string(at.y));
+    return nullptr;
+  });
+  struct Case {
+    QPoint at;
+    std::vector<std::string> menus;
+  };
+  const Case cases[] = {
+      {{302, 60}, {"Remove Thermocouple at 302,60"}},
+      {{150, 150}, {"Remove Zone at 150,150"}},
+      {{350, 250}, {}},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    const QPoint at = w->mapTo(w->window(), c.at);
+    ASSERT_EQ(w->window()->childAt(at), w);
+    QTest::mousePress(w->window()->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(w->window()->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    Application->ProcessMessages();
+    EXPECT_EQ(shown, c.menus) << c.at.x() << "," << c.at.y();
+  }
+  EXPECT_EQ(m->mEditState, esIdle);
+}
+
 }  // namespace

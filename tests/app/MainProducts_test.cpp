@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <QAbstractItemView>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +19,9 @@
 #include "AppHarness.h"
 #include "Dialogs.hpp"
 #include "EditProduct.h"
+#include "Menus.hpp"
 #include "SysUtils.hpp"
+#include "user_input.h"
 
 using namespace apptest;
 namespace scripted = win32::scripted;
@@ -514,6 +519,63 @@ TEST_F(ProductsTest, ReloadProductReplacesTheCachedRecord) {
   sim->ClearRequests();
   form->product_reloadExecute(nullptr);
   EXPECT_TRUE(sim->Requests().empty());
+}
+
+// The list through the mouse on the shown window, as the desktop delivers a click (to the
+// list's viewport): a double click on a row edits that row's product; a right click on a row
+// opens the list's menu at the pointer, and its "Reload Product" reads that row's slot.
+TEST_F(ProductsTest, DoubleClickEditsAndTheRightClickMenuReloadsTheRowsProduct) {
+  const std::string scenario = WriteScenario(dir, "shop.txt", ScenarioOf(kFour));
+  sim = std::make_unique<Sim>(dir, 3, std::vector<std::string>{"--scenario", scenario});
+  ASSERT_TRUE(sim->Ready()) << sim->ready;
+  MakeForm();
+  form->Show();  // the first activation finds the analyser and lists its products
+  Application->ProcessMessages();
+  ASSERT_EQ(Count(), 4);
+  auto* list = qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", "lvProducts"));
+  ASSERT_NE(list, nullptr);
+  QWidget* top = list->window();
+  // A point on a row, in the window's pixels; the click there goes to the list's viewport.
+  auto rowPoint = [&](int row) {
+    QRect r = list->visualRect(list->model()->index(row, 0));
+    QPoint p = list->viewport()->mapTo(top, QPoint(r.left() + 30, r.center().y()));
+    EXPECT_EQ(top->childAt(p), list->viewport());
+    return p;
+  };
+
+  Script script;
+  std::string edited;
+  scripted::Push(scripted::Form(
+      [&](void* f) {
+        edited = dynamic_cast<TdlgEditProduct*>(static_cast<TCustomForm*>(f))->fDescription->GetText().str();
+      },
+      mrCancel));
+  QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+  Application->ProcessMessages();
+  EXPECT_EQ(edited, "Pears");
+
+  std::vector<std::string> menus;
+  TPopupMenu::SetTrackHook([&](TPopupMenu* menu, int x, int y) -> TMenuItem* {
+    const TPoint at = form->lvProducts->ScreenToClient(TPoint(x, y));
+    menus.push_back(menu->Name.str() + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+    for (int i = 0; i < menu->Items->Count(); ++i)
+      if (menu->Items->GetItem(i)->GetCaption() == "Reload Product") return menu->Items->GetItem(i);
+    return nullptr;
+  });
+  const QPoint at = rowPoint(2);
+  const QPoint client = list->mapFrom(top, at);  // the list's client pixels
+  form->Products[5].TestCount = 99;
+  sim->ClearRequests();
+  QTest::mousePress(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+  QTest::mouseRelease(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+  Application->ProcessMessages();
+  TPopupMenu::SetTrackHook(nullptr);
+  EXPECT_EQ(menus,
+            std::vector<std::string>{"muProducts at " + std::to_string(client.x()) + "," + std::to_string(client.y())});
+  EXPECT_EQ(form->lvProducts->GetSelected(), Item(2));
+  EXPECT_EQ(sim->Requests(), std::vector<std::string>{ReadFrame(5)});
+  EXPECT_EQ(form->Products[5].TestCount, 3);
+  form->Hide();
 }
 
 // ---- Bulk loading ---------------------------------------------------------------------------

@@ -1,24 +1,36 @@
 // Menus: shortcut texts, item trees from a form description, radio groups, pop-up menus
 // (the chosen item's click comes from the message loop after Popup returns, before later
-// input), a control's right click (its menu or its parent's, on the release), and a form's
-// menu bar and its shortcuts.
+// input), a control's right click (its menu or its parent's, on the release) wherever in
+// the control Qt delivers it (a list's or a tree's viewport, a list's header), the left
+// button on those rows, and a form's menu bar and its shortcuts.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Chart.hpp"
+#include "ComCtrls.hpp"
 #include "ControlsQt.h"
+#include "ExtCtrls.hpp"
 #include "FormDesc.hpp"
 #include "Forms.hpp"
 #include "Menus.hpp"
+#include "Grids.hpp"
 #include "MenusQt.h"
+#include "StdCtrls.hpp"
 #include "TypInfo.hpp"
 
 namespace {
@@ -358,6 +370,183 @@ TEST_F(MouseFixture, AChosenCommandRunsBeforeTheNextMouseInput) {
     Application->ProcessMessages();
     EXPECT_EQ(gLog, (std::vector<std::string>{"command", what})) << what;
   }
+}
+
+// The controls that carry a pop-up menu, each with a menu of its own, on the shown form of
+// MouseFixture: a report list and a tree whose rows Qt delivers to a viewport inside the
+// control, a grid whose cells lie on a widget of their own, a panel holding a button, and
+// a chart. Each logs its presses and releases with the client point.
+struct PopupFixture : MouseFixture {
+  TListView* lv = nullptr;
+  TTreeView* tv = nullptr;
+  TStringGrid* sg = nullptr;
+  TPanel* pn = nullptr;
+  TButton* bt = nullptr;
+  TChart* ch = nullptr;
+
+  template <class C>
+  C* Make(TWinControl* parent, const char* name, int l, int t, int w, int h, bool menu = true) {
+    auto* c = new C(&f);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetBounds(l, t, w, h);
+    if (menu) {
+      auto* m = new TPopupMenu(&f);
+      m->SetName(std::string(name) + "Menu");
+      auto* item = new TMenuItem(m);
+      item->SetCaption("Item");
+      m->Items->Add(item);
+      c->SetPopupMenu(m);
+    }
+    c->OnMouseDown = [name](TObject*, TMouseButton, TShiftState, int x, int y) {
+      gLog.push_back(std::string(name) + " down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    c->OnMouseUp = [name](TObject*, TMouseButton, TShiftState, int x, int y) {
+      gLog.push_back(std::string(name) + " up " + std::to_string(x) + "," + std::to_string(y));
+    };
+    return c;
+  }
+  void SetUp() override {
+    ReadForm(&f, kMenuForm);
+    f.SetBounds(100, 100, 640, 420);
+    lv = Make<TListView>(&f, "lv", 10, 10, 300, 120);
+    lv->SetViewStyle(vsReport);
+    lv->SetRowSelect(true);
+    lv->Columns->Add()->SetCaption("Name");
+    lv->Columns->GetItem(0)->SetWidth(200);
+    for (const char* s : {"a", "b", "c"}) lv->Items->Add()->SetCaption(s);
+    tv = Make<TTreeView>(&f, "tv", 320, 10, 200, 120);
+    for (const char* s : {"one", "two", "three"}) tv->Items->Add(nullptr, s);
+    sg = Make<TStringGrid>(&f, "sg", 10, 140, 300, 120);
+    pn = Make<TPanel>(&f, "pn", 320, 140, 200, 120);
+    bt = Make<TButton>(pn, "bt", 20, 20, 80, 25, false);
+    ch = Make<TChart>(&f, "ch", 10, 270, 300, 120);
+    f.Show();
+    QApplication::processEvents();
+    TPopupMenu::SetTrackHook([this](TPopupMenu* m, int x, int y) -> TMenuItem* {
+      auto* from = static_cast<TControl*>(m->PopupComponent);
+      TPoint local = from->ScreenToClient(TPoint(x, y));
+      popups.push_back(m->Name.str() + " at " + std::to_string(local.x) + "," + std::to_string(local.y) + " from " +
+                       from->Name.str());
+      gLog.push_back(m->Name.str() + " shown");
+      return nullptr;
+    });
+    gLog.clear();
+  }
+  // The client point of the middle of a list's or tree's row (the rows lie on the viewport).
+  static QPoint RowPoint(TControl* c, int row) {
+    auto* view = static_cast<QAbstractItemView*>(vclqt::WidgetOf(c));
+    QRect r = view->visualRect(view->model()->index(row, 0));
+    return view->viewport()->mapTo(view, QPoint(r.left() + 20, r.center().y()));
+  }
+  // A client point of a control in the form window's coordinates (a grid's cells lie inside
+  // its border).
+  QPoint AtClient(TControl* c, QPoint p) {
+    TPoint s = c->ClientToScreen(TPoint(p.x(), p.y()));
+    return vclqt::WidgetOf(&f)->window()->mapFromGlobal(QPoint(s.x, s.y));
+  }
+  // The widget that the desktop delivers a click at that point to.
+  QWidget* Under(TControl* c, QPoint p) { return vclqt::WidgetOf(&f)->window()->childAt(AtClient(c, p)); }
+  static std::string Pt(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
+};
+
+// A right press and release opens the menu of the control under the pointer, once, at the
+// pointer, with the control seeing the press and the release around it. A list first
+// selects the row under the pointer, as the platform's list does; the tree keeps its
+// selection (selecting a node is a command of its own). A list's column header asks the
+// list for its menu. A button without a menu passes the request to its panel.
+TEST_F(PopupFixture, RightClickOpensTheMenuOfTheControlUnderThePointerOnce) {
+  struct Case {
+    const char* what;
+    TControl* control;
+    QPoint at;                        // client point of the control
+    std::vector<std::string> popups;  // expected
+    std::vector<std::string> log;     // expected, without the moves
+  };
+  const QPoint lvRow = RowPoint(lv, 1), tvRow = RowPoint(tv, 1);
+  auto* header = static_cast<QTableView*>(vclqt::WidgetOf(lv))->horizontalHeader();
+  const QPoint lvHead = header->mapTo(vclqt::WidgetOf(lv), QPoint(30, header->height() / 2));
+  const QPoint sgCell(70, 30), pnAt(150, 90), btAt(10, 10), chAt(150, 60);
+  const QPoint btInPanel = btAt + QPoint(20, 20);
+  const std::vector<Case> cases = {
+      {"list row", lv, lvRow, {"lvMenu at " + Pt(lvRow) + " from lv"},
+       {"lv down " + Pt(lvRow), "lvMenu shown", "lv up " + Pt(lvRow)}},
+      {"list header", lv, lvHead, {"lvMenu at " + Pt(lvHead) + " from lv"}, {"lvMenu shown"}},
+      {"tree node", tv, tvRow, {"tvMenu at " + Pt(tvRow) + " from tv"},
+       {"tv down " + Pt(tvRow), "tvMenu shown", "tv up " + Pt(tvRow)}},
+      {"grid cell", sg, sgCell, {"sgMenu at " + Pt(sgCell) + " from sg"},
+       {"sg down " + Pt(sgCell), "sgMenu shown", "sg up " + Pt(sgCell)}},
+      {"panel", pn, pnAt, {"pnMenu at " + Pt(pnAt) + " from pn"},
+       {"pn down " + Pt(pnAt), "pnMenu shown", "pn up " + Pt(pnAt)}},
+      {"button on the panel", bt, btAt, {"pnMenu at " + Pt(btInPanel) + " from pn"},
+       {"bt down " + Pt(btAt), "pnMenu shown", "bt up " + Pt(btAt)}},
+      {"chart", ch, chAt, {"chMenu at " + Pt(chAt) + " from ch"},
+       {"ch down " + Pt(chAt), "chMenu shown", "ch up " + Pt(chAt)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lv->SetSelected(lv->Items->GetItem(0));
+    tv->SetSelected(tv->Items->GetFirstNode());
+    popups.clear();
+    gLog.clear();
+    // The point lies on the control (for the list and the tree: on a widget inside it).
+    QWidget* under = Under(c.control, c.at);
+    ASSERT_TRUE(under == vclqt::WidgetOf(c.control) || vclqt::WidgetOf(c.control)->isAncestorOf(under));
+    const QPoint at = AtClient(c.control, c.at);
+    QTest::mousePress(Window(), Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(Window(), Qt::RightButton, Qt::NoModifier, at);
+    Application->ProcessMessages();
+    EXPECT_EQ(popups, c.popups);
+    EXPECT_EQ(Presses(), c.log);
+    EXPECT_EQ(lv->GetSelected(), lv->Items->GetItem(c.control == lv && c.at == lvRow ? 1 : 0));
+    EXPECT_EQ(tv->GetSelected(), tv->Items->GetFirstNode());
+  }
+}
+
+// The left button on a list's and a tree's rows: the native view still selects and ticks,
+// and the control sees the press, the release, the click and the double click once each,
+// in its client pixels; a move without a button reaches it too.
+TEST_F(PopupFixture, LeftClicksOnRowsSelectTickAndReachTheControlOnce) {
+  lv->SetCheckboxes(true);
+  std::vector<std::string> moves;
+  for (TControl* c : std::vector<TControl*>{lv, tv}) {
+    const std::string name = c->Name.str();
+    c->OnClick = [name](TObject*) { gLog.push_back(name + " click"); };
+    c->OnDblClick = [name](TObject*) { gLog.push_back(name + " dblclick"); };
+    c->OnMouseMove = [name, &moves](TObject*, TShiftState, int x, int y) {
+      moves.push_back(name + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+  }
+  Application->ProcessMessages();
+  const QPoint lvRow = RowPoint(lv, 2), tvRow = RowPoint(tv, 2);
+  QTest::mouseMove(Window(), AtClient(lv, lvRow));
+  EXPECT_EQ(moves, std::vector<std::string>{"lv " + Pt(lvRow)});
+  gLog.clear();
+  QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, AtClient(lv, lvRow));
+  EXPECT_EQ(lv->GetSelected(), lv->Items->GetItem(2));
+  EXPECT_EQ(Presses(), (std::vector<std::string>{"lv down " + Pt(lvRow), "lv up " + Pt(lvRow), "lv click"}));
+  gLog.clear();
+  QTest::mouseDClick(Window(), Qt::LeftButton, Qt::NoModifier, AtClient(lv, RowPoint(lv, 0)));
+  EXPECT_EQ(lv->GetSelected(), lv->Items->GetItem(0));
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "lv dblclick"), 1);
+  // The check box of a row.
+  auto* view = static_cast<QAbstractItemView*>(vclqt::WidgetOf(lv));
+  QStyleOptionViewItem opt;
+  opt.initFrom(view);
+  opt.rect = view->visualRect(view->model()->index(1, 0));
+  opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+  QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
+  QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier,
+                    AtClient(lv, view->viewport()->mapTo(view, box.center())));
+  EXPECT_TRUE(lv->Items->GetItem(1)->GetChecked());
+
+  gLog.clear();
+  QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, AtClient(tv, tvRow));
+  EXPECT_EQ(tv->GetSelected(), tv->Items->GetNode(2));
+  EXPECT_EQ(Presses(), (std::vector<std::string>{"tv down " + Pt(tvRow), "tv up " + Pt(tvRow), "tv click"}));
+  gLog.clear();
+  QTest::mouseDClick(Window(), Qt::LeftButton, Qt::NoModifier, AtClient(tv, tvRow));
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "tv dblclick"), 1);
 }
 
 TEST(Menu, MenuBarOfAFormAndItsShortcuts) {
