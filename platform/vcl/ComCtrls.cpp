@@ -6,8 +6,11 @@
 // The progress bar shows its state on a QProgressBar drawn in the classic look.
 #include "ComCtrls.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <algorithm>
 
@@ -62,6 +65,145 @@ class ClassicProgressBar : public QProgressBar {
     for (int from = 0; from < done; from += block + 2) span(from, std::min(block, length - from));
   }
 };
+
+// ---- The page control for assistive technology ------------------------------------------------
+// The platform's tab control shows its tabs to assistive technology as page tabs named by their
+// captions, each of which can be chosen. The page control paints its tabs itself, so its
+// widget says the same through these two interfaces: the page control as a page tab list whose
+// first children are its shown tabs (its sheets follow), and each tab, whose press action
+// selects its sheet as a click on it does.
+TPageControl* PageControlOf(QObject* o) {
+  if (!o || !o->isWidgetType()) return nullptr;
+  auto* pc = dynamic_cast<TPageControl*>(vclqt::ControlOf(o));
+  return pc && pc->NativeAllocated() && vclqt::Widget(pc->NativeWidget()) == o ? pc : nullptr;
+}
+
+int ShownTabCount(const TPageControl* pc) {
+  int n = 0;
+  for (int i = 0; i < pc->PageCount(); ++i) n += pc->Pages(i)->GetTabVisible() ? 1 : 0;
+  return n;
+}
+
+TTabSheet* SheetOfTab(const TPageControl* pc, int Tab) {
+  for (int i = 0; i < pc->PageCount(); ++i)
+    if (pc->Pages(i)->TabIndex() == Tab) return pc->Pages(i);
+  return nullptr;
+}
+
+class PageTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  PageTabAccessible(QWidget* List, int Tab) : list_(List), tab_(Tab) {}
+
+  TPageControl* Control() const { return list_ ? PageControlOf(list_) : nullptr; }
+  TTabSheet* Sheet() const {
+    TPageControl* pc = Control();
+    return pc ? SheetOfTab(pc, tab_) : nullptr;
+  }
+
+  bool isValid() const override { return Sheet() != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessible::Role role() const override { return QAccessible::PageTab; }
+  QString text(QAccessible::Text t) const override {
+    TTabSheet* sheet = Sheet();
+    if (!sheet) return QString();
+    // Named by the caption its tab shows; the sheet's component name is the description, as
+    // for every control.
+    if (t == QAccessible::Name) return QString::fromStdString(sheet->GetText().ToUtf8());
+    if (t == QAccessible::Description) return QString::fromStdString(sheet->Name.ToUtf8());
+    return QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    TPageControl* pc = Control();
+    if (!pc || !list_->isVisible()) return QRect();
+    TRect r = pc->TabRect(tab_);
+    return QRect(list_->mapToGlobal(QPoint(r.Left, r.Top)), QSize(r.Width(), r.Height()));
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    TPageControl* pc = Control();
+    if (!pc) {
+      s.invalid = true;
+      return s;
+    }
+    s.selectable = true;
+    s.selected = Sheet() == pc->GetActivePage();
+    s.focusable = true;
+    s.focused = s.selected && list_->hasFocus();
+    if (!list_->isVisible()) s.invisible = true;
+    if (!list_->isEnabled()) s.disabled = true;
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override {
+    return list_ && list_->isEnabled() ? QStringList{pressAction()} : QStringList();
+  }
+  void doAction(const QString& actionName) override {
+    TPageControl* pc = Control();
+    if (actionName != pressAction() || !pc || !list_->isEnabled()) return;
+    pc->SelectTab(tab_);  // asks OnChanging, shows the sheet, fires OnChange
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return QStringList(); }
+
+ private:
+  QPointer<QWidget> list_;
+  int tab_;
+};
+
+class PageTabListAccessible : public QAccessibleWidget {
+ public:
+  explicit PageTabListAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::PageTabList) {}
+  ~PageTabListAccessible() override {
+    for (QAccessible::Id id : tabs_) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return Tabs() + QAccessibleWidget::childCount(); }
+  QAccessibleInterface* child(int index) const override {
+    const int tabs = Tabs();
+    if (index < 0) return nullptr;
+    if (index >= tabs) return QAccessibleWidget::child(index - tabs);
+    while (static_cast<int>(tabs_.size()) <= index)
+      tabs_.push_back(QAccessible::registerAccessibleInterface(
+          new PageTabAccessible(widget(), static_cast<int>(tabs_.size()))));
+    return QAccessible::accessibleInterface(tabs_[static_cast<size_t>(index)]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child) return -1;
+    for (size_t i = 0; i < tabs_.size(); ++i)
+      if (QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child)) == tabs_[i])
+        return static_cast<int>(i) < Tabs() ? static_cast<int>(i) : -1;
+    const int i = QAccessibleWidget::indexOfChild(child);
+    return i < 0 ? -1 : Tabs() + i;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    if (TPageControl* pc = PageControlOf(widget())) {
+      const QPoint p = widget()->mapFromGlobal(QPoint(x, y));
+      const int tab = pc->TabAt(p.x(), p.y());
+      if (tab >= 0) return child(tab);
+    }
+    return QAccessibleWidget::childAt(x, y);
+  }
+
+ private:
+  int Tabs() const {
+    TPageControl* pc = PageControlOf(widget());
+    return pc ? ShownTabCount(pc) : 0;
+  }
+  mutable std::vector<QAccessible::Id> tabs_;  // made on first use, one per tab position
+};
+
+QAccessibleInterface* PageControlAccessibleFactory(const QString&, QObject* o) {
+  return PageControlOf(o) ? new PageTabListAccessible(static_cast<QWidget*>(o)) : nullptr;
+}
 
 // A one-pixel 3-D edge: TopLeft colour along the top and left, BottomRight along the others.
 void Edge(TCanvas* C, const TRect& R, TColor TopLeft, TColor BottomRight) {
@@ -323,6 +465,15 @@ void TPageControl::RemovePage(TTabSheet* Page) {
 void TPageControl::PagesChanged() {
   for (TTabSheet* p : FPages) p->SetBounds(0, 0, 0, 0);
   Invalidate();
+}
+
+TNativeWidget* TPageControl::CreateNativeWidget(TNativeWidget* ParentWidget) {
+  // The last factory installed is asked first: this one must come after the one the
+  // application object installs for every widget (and a new application object installs
+  // that again).
+  QAccessible::removeFactory(PageControlAccessibleFactory);
+  QAccessible::installFactory(PageControlAccessibleFactory);
+  return TCustomControl::CreateNativeWidget(ParentWidget);
 }
 
 void TPageControl::Paint() {

@@ -121,6 +121,8 @@ class TPageControl : public TCustomControl {
 
  protected:
   void Paint() override;
+  // The painted surface, shown to assistive technology as a list of page tabs.
+  TNativeWidget* CreateNativeWidget(TNativeWidget* ParentWidget) override;
 
  private:
   friend class TTabSheet;

@@ -5,7 +5,7 @@
 // TypeChar, so KeyPress sees it before the text does, exactly as the window's character
 // message gives it to the class library's key handler. Keys that are not characters
 // (arrows, Delete, Home, mouse selection) are left to the native widget, whose changes come
-// back through UserEdited.
+// back through UserEdited, as do the changes assistive technology makes in the widget.
 #include "EditCtrls.hpp"
 
 #include <QApplication>
@@ -415,12 +415,44 @@ static int QtToModelPos(const AnsiString& t, int qpos) {
 }
 
 struct TEditBackend {
-  // The user edited in the widget (Delete key, clipboard menu, input methods).
+  // The widget's text changed by something other than the model: the user editing in it
+  // (Delete key, clipboard menu, input methods) or assistive technology, which sets,
+  // inserts and deletes text in the widget directly. Either is the user's editing and keeps
+  // the typing rules: nothing changes a read-only box, and no more text goes in than
+  // MaxLength leaves room for (the inserted part is cut, as a paste is).
   static void Edited(TCustomEdit* e, const AnsiString& text, int cursor) {
     if (e->FSyncingFromNative) return;
     e->FSyncingFromNative = true;
-    e->UserEdited(e->CaseOf(text), cursor);
+    AnsiString t = e->CaseOf(text);
+    if (e->FReadOnly) {
+      if (t != e->FText) e->Changed(syncText);  // the widget shows the model's text again
+    } else {
+      if (e->FMaxLength > 0 && t.Length() > e->FMaxLength) CutToMaxLength(e, t, cursor);
+      e->UserEdited(t, cursor);
+      if (t != text) e->Changed(syncText);  // the widget took more than the model did
+    }
     e->FSyncingFromNative = false;
+  }
+  // Keeps of the text put between the unchanged start and end only what fits; the caret
+  // goes after what was kept.
+  static void CutToMaxLength(TCustomEdit* e, AnsiString& t, int& cursor) {
+    const std::string& was = e->FText.str();
+    std::string now = t.str();
+    size_t head = 0;
+    while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
+    size_t tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head &&
+           was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+      ++tail;
+    const size_t kept = head + tail;
+    size_t room = static_cast<size_t>(e->FMaxLength) > kept ? static_cast<size_t>(e->FMaxLength) - kept : 0;
+    size_t put = now.size() - kept;
+    if (put <= room) return;
+    // A memo's line break is not split.
+    if (room > 0 && now[head + room - 1] == '\r' && now[head + room] == '\n') --room;
+    now.erase(head + room, put - room);
+    t = AnsiString(now);
+    cursor = static_cast<int>(head + room);
   }
   static void Selected(TCustomEdit* e, int start, int length) {
     if (e->FSyncingFromNative) return;
@@ -433,7 +465,10 @@ struct TEditBackend {
 
 TNativeWidget* TCustomEdit::CreateNativeWidget(TNativeWidget* ParentWidget) {
   auto* le = new QLineEdit(vclqt::Widget(ParentWidget));
-  QObject::connect(le, &QLineEdit::textEdited, le, [this, le](const QString& t) {
+  // textChanged, not textEdited: assistive technology sets the widget's text as the program
+  // would (setText), and that is the user's editing too. The model's own changes come in
+  // while SyncNative runs and are left out there.
+  QObject::connect(le, &QLineEdit::textChanged, le, [this, le](const QString& t) {
     TEditBackend::Edited(this, FromQ(t), le->cursorPosition());
   });
   auto sel = [this, le] {

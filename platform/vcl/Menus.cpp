@@ -10,6 +10,8 @@
 // first, then the action lists, as the class library's form does.
 #include "Menus.hpp"
 
+#include <QAccessible>
+#include <QAccessibleApplication>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -129,6 +131,52 @@ void PostClick(TMenuItem* item) {
 TPopupMenu::TTrackHook& TrackHook() {
   static TPopupMenu::TTrackHook h;
   return h;
+}
+
+// ---- Open pop-up menus for assistive technology ---------------------------------------------------
+// The desktop lists an open context menu as a window of its own, so assistive technology that
+// walks the windows finds it and its items. Qt leaves pop-up windows out of the application's
+// children (they are announced only by events), so the application's interface here adds the
+// open pop-up menus after its windows. Submenus keep their place under their item.
+QList<QMenu*> OpenPopupMenus() {
+  QList<QMenu*> menus;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(w); m && !m->parentWidget() && m->isVisible()) menus.push_back(m);
+  return menus;
+}
+
+class ApplicationWithMenus : public QAccessibleApplication {
+ public:
+  int childCount() const override {
+    return QAccessibleApplication::childCount() + static_cast<int>(OpenPopupMenus().size());
+  }
+  QAccessibleInterface* child(int index) const override {
+    const int windows = QAccessibleApplication::childCount();
+    if (index < windows) return QAccessibleApplication::child(index);
+    const QList<QMenu*> menus = OpenPopupMenus();
+    return index - windows < menus.size() ? QAccessible::queryAccessibleInterface(menus[index - windows]) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const int i = QAccessibleApplication::indexOfChild(child);
+    if (i >= 0 || !child) return i;
+    const auto at = OpenPopupMenus().indexOf(qobject_cast<QMenu*>(child->object()));
+    return at < 0 ? -1 : QAccessibleApplication::childCount() + static_cast<int>(at);
+  }
+};
+
+QAccessibleInterface* ApplicationWithMenusFactory(const QString&, QObject* o) {
+  return o && o == QCoreApplication::instance() ? new ApplicationWithMenus : nullptr;
+}
+
+// Makes the application's interface the one above (once per application object; the one Qt
+// made before is dropped, and the next request makes this one).
+void ShowPopupMenusToAssistiveTechnology() {
+  QAccessible::installFactory(ApplicationWithMenusFactory);
+  QAccessibleInterface* app = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+  if (app && !dynamic_cast<ApplicationWithMenus*>(app)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
+    QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+  }
 }
 
 // ---- Building Qt menus -------------------------------------------------------------------------
@@ -618,14 +666,25 @@ void TPopupMenu::Popup(int X, int Y) {
     chosen = TrackHook()(this, X, Y);
   } else {
     vclqt::EnsureQApplication();
+    ShowPopupMenusToAssistiveTechnology();
     QMenu menu;
     menu.setObjectName(Q(Name));
+    menu.setAccessibleDescription(Q(Name));
     BuildMenu(&menu, Items);
     if (menu.actions().isEmpty()) return;
     QPoint at(X, Y);
     if (Alignment == paRight) at.rx() -= menu.sizeHint().width();
     else if (Alignment == paCenter) at.rx() -= menu.sizeHint().width() / 2;
-    chosen = ItemOf(menu.exec(at));
+    // Assistive technology chooses an item by triggering its action, which neither closes
+    // the menu nor ends exec with it: the item is taken from the signal, and the menu closed,
+    // as a click on it would.
+    QAction* triggered = nullptr;
+    QObject::connect(&menu, &QMenu::triggered, &menu, [&triggered, &menu](QAction* a) {
+      triggered = a;
+      menu.close();
+    });
+    QAction* picked = menu.exec(at);
+    chosen = ItemOf(picked ? picked : triggered);
   }
   if (chosen && LiveItems().count(chosen)) PostClick(chosen);
 }

@@ -445,7 +445,10 @@ void TCustomCheckBox::ActionCheckedChanged(bool Value) { SetChecked(Value); }
 TNativeWidget* TCustomCheckBox::CreateNativeWidget(TNativeWidget* ParentWidget) {
   auto* b = new QCheckBox(vclqt::Widget(ParentWidget));
   b->setTristate(true);
-  QObject::connect(b, &QCheckBox::clicked, [this] {
+  // Every change of the box's state that SyncNative did not make is the user's: a click, the
+  // Space key, or assistive technology toggling the box (which changes the state without a
+  // click signal). Each toggles the model once, and that clicks.
+  QObject::connect(b, &QCheckBox::stateChanged, [this] {
     Toggle();
     Changed(syncState);  // Qt changed its own box already; show the model's state
   });
@@ -587,7 +590,9 @@ void TRadioButton::KeyDown(WORD& Key, TShiftState Shift) {
 TNativeWidget* TRadioButton::CreateNativeWidget(TNativeWidget* ParentWidget) {
   auto* b = new QRadioButton(vclqt::Widget(ParentWidget));
   b->setAutoExclusive(false);  // the component keeps the group itself
-  QObject::connect(b, &QRadioButton::clicked, [this] {
+  // As for the check box: any change SyncNative did not make (a click, assistive technology
+  // toggling it) chooses this button; one that is chosen already stays so.
+  QObject::connect(b, &QRadioButton::toggled, [this] {
     SetChecked(true);
     Changed(syncState);
   });

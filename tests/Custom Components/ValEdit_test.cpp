@@ -1,16 +1,19 @@
 // Numeric value edit: rounding and bounds, the text format in both decimal separators,
 // editing while focused and the rewrite on leaving, the bound and decimals setters before
-// and after loading, the keys it takes, and loading from a form description.
+// and after loading, the keys it takes, edits by assistive technology, and loading from a
+// form description.
 #include "ValEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "ControlsQt.h"
 #include "FormDesc.hpp"
 #include "Forms.hpp"
 #include "SysUtils.hpp"
@@ -258,6 +261,48 @@ TEST_F(ValEditTest, EditingWhileFocusedThenReformattingOnExit) {
   // Not focused any more: SetValue rewrites at once.
   e.SetValue(12.345);
   EXPECT_EQ(e.Text, "12.35");
+}
+
+// Assistive technology edits the box through its widget (set the contents, insert, delete)
+// while the user is in it: the number follows each edit as it follows typing, OnChange runs
+// once for each, and leaving writes the number in the format.
+TEST_F(ValEditTest, AssistiveTechnologyEditsSetTheNumber) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 80);
+  auto* e = new ProbeEdit(&form);
+  e->SetParent(&form);
+  e->SetDecPlc(2);
+  e->SetMinMax(0, 100);
+  e->SetValue(20.95);
+  form.Show();
+  e->DoEnter();
+  e->Watch();
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(e));
+  ASSERT_NE(a, nullptr);
+  QAccessibleEditableTextInterface* edit = a->editableTextInterface();
+  ASSERT_NE(edit, nullptr);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* text;
+    double value;
+  };
+  const Step steps[] = {
+      {"set the contents", [&] { edit->replaceText(0, e->Text.Length(), "12.5"); }, "12.5", 12.5},
+      {"insert", [&] { edit->insertText(0, "1"); }, "112.5", 100},
+      {"delete", [&] { edit->deleteText(0, 1); }, "12.5", 12.5},
+  };
+  for (const Step& s : steps) {
+    e->changes = 0;
+    s.act();
+    EXPECT_EQ(e->GetText().str(), s.text) << s.what;
+    EXPECT_EQ(e->Value, s.value) << s.what;
+    EXPECT_EQ(e->changes, 1) << s.what;
+  }
+  e->DoExit();
+  EXPECT_EQ(e->GetText().str(), "12.50");
+  EXPECT_EQ(a->text(QAccessible::Value).toStdString(), "12.50");
+  form.Hide();
 }
 
 TEST_F(ValEditTest, CommaLocale) {

@@ -1,10 +1,11 @@
 // Live readings, the live log file and the analyser clock against a simulated analyser: the
 // tick counting, the figures and the chart's points, the log file byte for byte, the clock
-// values on the wire, and the chart by pixels.
+// values on the wire, the chart by pixels, and "Enable Reading" through assistive technology.
 #include "Main.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "AppHarness.h"
+#include "ControlsQt.h"
 #include "gdi_qt.h"
 #include "windows.h"
 
@@ -150,6 +152,20 @@ TEST_F(LiveTest, EnableReadingSwitchesOnlyTheTimerAndKeepsTheCount) {
   form->logTimerTimer(nullptr);
   EXPECT_EQ(form->mOxy->Count(), 1) << "the count resumed at 3: the second tick reads";
   form->cbAutoSample->SetChecked(false);
+}
+
+// Assistive technology toggles "Enable Reading" through the check box's accessible action, as
+// a click on it: the reading timer starts and stops with it.
+TEST_F(LiveTest, EnableReadingToggledByAssistiveTechnologySwitchesTheTimer) {
+  form = new TMainForm(nullptr);
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(form->cbAutoSample));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->actionInterface(), nullptr);
+  for (bool on : {true, false}) {
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(form->cbAutoSample->GetChecked(), on);
+    EXPECT_EQ(form->logTimer->GetEnabled(), on);
+  }
 }
 
 // ---- Figures and chart ------------------------------------------------------------------------

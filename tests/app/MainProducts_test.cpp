@@ -1,12 +1,14 @@
 // The product catalogue of the main window against the simulated analyser: the list and its
 // texts, single reads and writes with their boxes, the commands of the list, Reload All and
-// Load All with their wire traffic and progress panel, and the catalogue backup file.
+// Load All with their wire traffic and progress panel, the catalogue backup file, and the
+// list's check box and the product dialog used through assistive technology.
 #include "Main.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -17,6 +19,7 @@
 #include <set>
 
 #include "AppHarness.h"
+#include "ControlsQt.h"
 #include "Dialogs.hpp"
 #include "EditProduct.h"
 #include "Menus.hpp"
@@ -288,6 +291,24 @@ TEST_F(ProductsTest, ShowAllListsSkippedSlotsInSlotOrder) {
   EXPECT_EQ(Item(3)->GetImageIndex(), 1);
 }
 
+// Assistive technology toggles "Show All Products" through the check box's accessible action,
+// as a click on it: the action runs and the list follows.
+TEST_F(ProductsTest, ShowAllToggledByAssistiveTechnologyRunsTheAction) {
+  Start({kApples, {0, 1, 1, 0, 0, 0, 0, "Off"}});
+  form->device_reload_productsExecute(nullptr);
+  ASSERT_EQ(Count(), 1);
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(form->cbShowSkipped));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->actionInterface(), nullptr);
+  for (bool checked : {true, false}) {
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(form->device_show_all->GetChecked(), checked);
+    EXPECT_EQ(form->cbShowSkipped->GetChecked(), checked);
+    EXPECT_EQ(box->state().checked, checked);
+    EXPECT_EQ(Count(), checked ? 200 : 1);
+  }
+}
+
 // ---- Single reads and writes ----------------------------------------------------------------
 
 TEST_F(ProductsTest, ReadFailureAsksRetryOrCancel) {
@@ -445,6 +466,37 @@ TEST_F(ProductsTest, OkWithoutAChangeSendsNothingOnSkippedEnablesAndSends) {
   form->product_editExecute(nullptr);
   EXPECT_TRUE(sim->Requests().empty());
   EXPECT_EQ(ProductDescription(form->Products[6]), "Resting");
+}
+
+// Assistive technology edits the product dialog as the user does: a description set through
+// the field's accessible interface titles the dialog, and OK pressed through its accessible
+// action writes it to the analyser.
+TEST_F(ProductsTest, DescriptionSetByAssistiveTechnologyIsWrittenOnOk) {
+  Start({kApples});
+  form->device_reload_productsExecute(nullptr);
+  Select(3);
+  sim->ClearRequests();
+  Script script;
+  std::string caption;
+  scripted::Push(scripted::Form([&caption](void* f) {
+    auto* d = dynamic_cast<TdlgEditProduct*>(static_cast<TCustomForm*>(f));
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(d->fDescription));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->editableTextInterface(), nullptr);
+    field->editableTextInterface()->replaceText(0, field->textInterface()->characterCount(), "Green Apples");
+    caption = d->GetCaption().str();
+    QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(d->bOK));
+    ASSERT_NE(ok, nullptr);
+    ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // A press clicks a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([d] { return d->ModalResult != mrNone; }, 2000));
+  }));
+  form->product_editExecute(nullptr);
+  EXPECT_EQ(caption, "Editing Green Apples");
+  Product changed = kApples;
+  changed.text = "Green Apples";
+  EXPECT_EQ(sim->Requests(), std::vector<std::string>{WriteFrame(3, RecordOf(changed))});
+  EXPECT_EQ(ProductDescription(form->Products[3]), "Green Apples");
 }
 
 TEST_F(ProductsTest, OkOnAValueOutOfTheDialogsRangeWritesIt) {

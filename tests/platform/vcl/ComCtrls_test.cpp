@@ -1,10 +1,12 @@
 // Common controls: list view and tree view events and ordering, their native widgets,
-// custom-drawn cells by pixels, a long bracketed fill, the page control, the progress bar,
+// custom-drawn cells by pixels, a long bracketed fill, the page control (and its tabs for
+// assistive technology), the progress bar,
 // a form description holding all of them, and their alignment inside panels and tab sheets.
 #include "ComCtrls.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QImage>
@@ -640,6 +642,71 @@ TEST(PageControl, ActivePageShowsOneSheetAndTabsChangeIt) {
   EXPECT_EQ(three.TabIndex(), 1);
   three.SetPageIndex(0);
   EXPECT_EQ(pc.Pages(0), &three);
+}
+
+// Assistive technology sees the page control as a list of page tabs named by their captions
+// (the sheets follow them); pressing a tab selects its sheet as a click on it does, with the
+// page control's change events.
+TEST(PageControl, TabsAreAccessiblePageTabsThatSelectTheirSheet) {
+  TForm f(nullptr);
+  f.SetBounds(0, 0, 320, 240);
+  auto* pc = new TPageControl(&f);
+  pc->SetParent(&f);
+  pc->SetBounds(0, 0, 300, 200);
+  std::vector<TTabSheet*> sheets;
+  for (const char* caption : {"Device Configuration", "Hidden", "Data Logging"}) {
+    auto* sheet = new TTabSheet(&f);
+    sheet->SetPageControl(pc);
+    sheet->SetCaption(caption);
+    sheet->SetName(AnsiString("ts") + AnsiString(static_cast<int>(sheets.size())));
+    sheets.push_back(sheet);
+  }
+  sheets[1]->SetTabVisible(false);
+  f.Show();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(pc));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::PageTabList);
+  // The shown tabs come first, then the sheets.
+  std::vector<std::string> tabs;
+  for (int i = 0; i < list->childCount(); ++i)
+    if (QAccessibleInterface* c = list->child(i); c && c->role() == QAccessible::PageTab)
+      tabs.push_back(c->text(QAccessible::Name).toStdString());
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Device Configuration", "Data Logging"}));
+  EXPECT_EQ(list->childCount(), 2 + 3);
+  QAccessibleInterface* first = list->child(0);
+  QAccessibleInterface* second = list->child(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->text(QAccessible::Description).toStdString(), "ts2");
+  EXPECT_EQ(list->indexOfChild(second), 1);
+  EXPECT_EQ(second->parent(), list);
+  EXPECT_TRUE(first->state().selected);
+  EXPECT_FALSE(second->state().selected);
+  EXPECT_TRUE(second->state().selectable);
+  // A point on a tab finds it.
+  EXPECT_EQ(list->childAt(second->rect().center().x(), second->rect().center().y()), second);
+
+  std::vector<std::string> log;
+  bool allow = true;
+  pc->OnChanging = [&](TObject*, bool& a) {
+    log.push_back("changing");
+    a = allow;
+  };
+  pc->OnChange = [&](TObject*) { log.push_back("change"); };
+  ASSERT_NE(second->actionInterface(), nullptr);
+  EXPECT_EQ(second->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+  second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(pc->ActivePage(), sheets[2]);
+  EXPECT_TRUE(second->state().selected);
+  EXPECT_FALSE(first->state().selected);
+  EXPECT_EQ(log, (std::vector<std::string>{"changing", "change"}));
+  // A refused change leaves the sheet.
+  allow = false;
+  log.clear();
+  first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(pc->ActivePage(), sheets[2]);
+  EXPECT_EQ(log, std::vector<std::string>{"changing"});
+  f.Hide();
 }
 
 TEST(ProgressBar, PositionStaysWithinTheRange) {

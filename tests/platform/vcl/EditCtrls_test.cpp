@@ -1,12 +1,16 @@
 // Edit controls: the change notification, typed characters through KeyPress, the typing
-// rules, the memo's lines, the published defaults, and the native line edit in step.
+// rules, the memo's lines, the published defaults, the native line edit in step, and edits
+// made by assistive technology taken as the user's.
 #include "EditCtrls.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
+#include "CSpin.hpp"
 #include "ControlsQt.h"
 #include "Forms.hpp"
 #include "TypInfo.hpp"
@@ -218,6 +222,109 @@ TEST(EditCtrls, NativeLineEditTypesThroughKeyPressAndFollowsTheModel) {
   EXPECT_EQ(e->Text, "rom program");
   EXPECT_TRUE(e->Modified);
   EXPECT_EQ(e->changes, 4);
+}
+
+// Assistive technology edits a field through the widget (AT-SPI's EditableText: set the
+// contents, insert, delete), which changes the widget's text directly. The control takes each
+// such edit as the user's: its text follows, OnChange runs once, and Modified is set.
+TEST(EditCtrls, AssistiveTechnologyEditsReachTheControlOnce) {
+  struct Kind {
+    const char* name;
+    std::function<TCustomEdit*(TForm*)> make;
+  };
+  const Kind kinds[] = {
+      {"edit", [](TForm* f) { return new TEdit(f); }},
+      {"memo", [](TForm* f) { return new TMemo(f); }},
+      {"spin edit", [](TForm* f) { return new TCSpinEdit(f); }},
+  };
+  using Editable = QAccessibleEditableTextInterface;
+  struct Step {
+    const char* what;
+    std::function<void(Editable*, int count)> act;
+    const char* text;
+    int memoChanges;  // Qt replaces in a memo by deleting, then inserting: two edits
+  };
+  const Step steps[] = {
+      {"set the contents", [](Editable* e, int n) { e->replaceText(0, n, "12"); }, "12", 1},
+      {"insert", [](Editable* e, int) { e->insertText(1, "05"); }, "1052", 1},
+      {"delete", [](Editable* e, int) { e->deleteText(0, 2); }, "52", 1},
+      {"replace a part", [](Editable* e, int) { e->replaceText(1, 2, "7"); }, "57", 2},
+  };
+  for (const Kind& k : kinds) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 240, 120);
+    TCustomEdit* e = k.make(&form);
+    e->SetParent(&form);
+    form.Show();
+    int changes = 0;
+    e->OnChange = [&](TObject*) { ++changes; };
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(e));
+    ASSERT_NE(a, nullptr) << k.name;
+    ASSERT_NE(a->editableTextInterface(), nullptr) << k.name;
+    ASSERT_NE(a->textInterface(), nullptr) << k.name;
+    for (const Step& s : steps) {
+      changes = 0;
+      e->Modified = false;
+      s.act(a->editableTextInterface(), a->textInterface()->characterCount());
+      EXPECT_EQ(e->GetText().str(), s.text) << k.name << ": " << s.what;
+      EXPECT_EQ(changes, dynamic_cast<TMemo*>(e) ? s.memoChanges : 1) << k.name << ": " << s.what;
+      EXPECT_TRUE(e->Modified) << k.name << ": " << s.what;
+      EXPECT_EQ(a->textInterface()->text(0, a->textInterface()->characterCount()).toStdString(), s.text)
+          << k.name << ": " << s.what;
+    }
+    // The program's own text goes to the widget without a second change from there.
+    changes = 0;
+    e->SetText("9");
+    EXPECT_EQ(changes, 1) << k.name;
+    EXPECT_EQ(a->text(QAccessible::Value).toStdString(), "9") << k.name;
+    form.Hide();
+  }
+}
+
+// The typing rules hold for those edits too: a read-only box keeps its text, and MaxLength
+// cuts what is put in (as a paste is cut).
+TEST(EditCtrls, AssistiveTechnologyEditsKeepReadOnlyAndMaxLength) {
+  struct Case {
+    const char* what;
+    bool memo;
+    bool readOnly;
+    int maxLength;
+    std::function<void(QAccessibleEditableTextInterface*)> act;
+    const char* text;
+    int changes;
+  };
+  const Case cases[] = {
+      {"read-only edit", false, true, 0, [](auto* e) { e->replaceText(0, 2, "xyz"); }, "ab", 0},
+      {"read-only memo", true, true, 0, [](auto* e) { e->insertText(1, "xyz"); }, "ab", 0},
+      {"edit: insert cut to the room", false, false, 4, [](auto* e) { e->insertText(1, "wxyz"); }, "awxb", 1},
+      {"edit: set cut", false, false, 3, [](auto* e) { e->replaceText(0, 2, "uvwxyz"); }, "uvw", 1},
+      {"edit: no room", false, false, 2, [](auto* e) { e->insertText(2, "z"); }, "ab", 0},
+      {"memo: a line break is not split", true, false, 4, [](auto* e) { e->insertText(1, "\n\nz"); },
+       "a\r\nb", 1},
+  };
+  for (const Case& c : cases) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 240, 120);
+    TCustomEdit* e = c.memo ? static_cast<TCustomEdit*>(new TMemo(&form)) : new TEdit(&form);
+    e->SetParent(&form);
+    e->SetText("ab");
+    e->SetReadOnly(c.readOnly);
+    e->SetMaxLength(c.maxLength);
+    form.Show();
+    int changes = 0;
+    e->OnChange = [&](TObject*) { ++changes; };
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(vclqt::WidgetOf(e));
+    ASSERT_NE(a, nullptr) << c.what;
+    c.act(a->editableTextInterface());
+    EXPECT_EQ(e->GetText().str(), c.text) << c.what;
+    EXPECT_EQ(changes, c.changes) << c.what;
+    // The widget shows the model's text (a memo's line breaks as Qt keeps them), not what was
+    // put into it.
+    const QString shown = c.memo ? qobject_cast<QPlainTextEdit*>(vclqt::WidgetOf(e))->toPlainText()
+                                 : qobject_cast<QLineEdit*>(vclqt::WidgetOf(e))->text();
+    EXPECT_EQ(shown, QString(c.text).replace("\r\n", "\n")) << c.what;
+    form.Hide();
+  }
 }
 
 }  // namespace

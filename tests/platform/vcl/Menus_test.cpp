@@ -1,20 +1,24 @@
 // Menus: shortcut texts, item trees from a form description, radio groups, pop-up menus
 // (the chosen item's click comes from the message loop after Popup returns, before later
-// input), a control's right click (its menu or its parent's, on the release) wherever in
-// the control Qt delivers it (a list's or a tree's viewport, a list's header), the left
-// button on those rows, and a form's menu bar and its shortcuts.
+// input; an open one as assistive technology sees and uses it), a control's right click (its
+// menu or its parent's, on the release) wherever in the control Qt delivers it (a list's or
+// a tree's viewport, a list's header), the left button on those rows, and a form's menu bar
+// and its shortcuts.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -214,6 +218,59 @@ TEST(Menu, PopupRunsTheChosenItemAfterReturning) {
   Application->ProcessMessages();
   EXPECT_TRUE(gLog.empty());
   TPopupMenu::SetTrackHook(nullptr);
+}
+
+// While a pop-up menu is open, assistive technology lists its items by their captions and can
+// press one, which chooses it as the mouse does: the menu closes and the item's click follows
+// from the message loop.
+TEST(Menu, AnOpenPopupMenuIsListedAndAPressChoosesTheItem) {
+  TMenuForm f(nullptr);
+  ReadForm(&f, kMenuForm);
+  TPopupMenu::SetTrackHook(nullptr);
+  std::string description;
+  std::vector<std::string> items;
+  bool stillOpen = false;
+  QTimer look;
+  look.setSingleShot(true);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QPointer<QWidget> popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    description = menu->text(QAccessible::Description).toStdString();
+    // The application lists it after its windows, as the desktop lists an open menu.
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(app, nullptr);
+    ASSERT_GT(app->childCount(), 0);
+    EXPECT_EQ(app->child(app->childCount() - 1), menu);
+    EXPECT_EQ(app->indexOfChild(menu), app->childCount() - 1);
+    EXPECT_EQ(menu->parent(), app);
+    for (int i = 0; i < menu->childCount(); ++i) {
+      QAccessibleInterface* item = menu->child(i);
+      items.push_back(item->text(QAccessible::Name).toStdString() + (item->state().disabled ? " (disabled)" : ""));
+      EXPECT_EQ(item->role(), QAccessible::MenuItem);
+    }
+    ASSERT_GT(menu->childCount(), 0);
+    menu->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The menu must be closed by now; if it is not, close it so that the test goes on.
+    QTimer::singleShot(0, [popup, &stillOpen] {
+      stillOpen = popup && popup->isVisible();
+      if (stillOpen) popup->close();
+    });
+  });
+  look.start(0);
+  gLog.clear();
+  f.muLogs->Popup(40, 40);
+  EXPECT_FALSE(stillOpen);
+  EXPECT_EQ(description, "muLogs");
+  EXPECT_EQ(items, (std::vector<std::string>{"Select All", "Select All this Day (disabled)"}));
+  EXPECT_EQ(gLog, std::vector<std::string>{"popup"});
+  Application->ProcessMessages();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"popup", "click muSelectAll"}));
+  // Closed, it is gone from the application's children.
+  QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+  for (int i = 0; i < app->childCount(); ++i) EXPECT_NE(app->child(i)->role(), QAccessible::PopupMenu);
 }
 
 // A control that records its mouse handlers and, when it has one, pops up a menu of its own

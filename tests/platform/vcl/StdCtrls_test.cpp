@@ -1,14 +1,17 @@
 // Standard controls: a form read from a description shows every control offscreen; check
-// box, radio button and combo box events for program and user changes; buttons with modal
-// results, Enter and Escape; labels sizing to their caption and focusing by accelerator.
+// box, radio button and combo box events for program and user changes (assistive technology's
+// toggles and presses among them); buttons with modal results, Enter and Escape; labels
+// sizing to their caption and focusing by accelerator.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -260,6 +263,52 @@ TEST_F(Fixture, CheckBoxClicksOnEveryChangeOfState) {
     EXPECT_EQ(cb->GetChecked(), c.checked) << c.what;
     EXPECT_EQ(WidgetNamed<QCheckBox>(f, "cbSkipped")->isChecked(), c.checked) << c.what;
     EXPECT_EQ(static_cast<int>(gLog.size()), c.clicks) << c.what;
+  }
+  f.Hide();
+}
+
+// Assistive technology toggles or presses a button through its widget (AT-SPI's Action),
+// which changes the widget's state without the click signal. The control takes it as a click:
+// its state follows once, OnClick (or its action) runs once, and the widget shows the model.
+TEST_F(Fixture, AssistiveTechnologyActionsAreClicks) {
+  TAllForm f(nullptr, kAllForm);
+  f.Show();
+  using Action = QAccessibleActionInterface;
+  struct Case {
+    const char* what;
+    const char* name;
+    QString action;
+    bool skipped;             // cbSkipped checked after it
+    TRadioButton* TAllForm::*chosen;  // the one radio button checked after it
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"toggle the check box", "cbSkipped", Action::toggleAction(), true, nullptr, {"click cbSkipped"}},
+      {"toggle it back", "cbSkipped", Action::toggleAction(), false, nullptr, {"click cbSkipped"}},
+      {"press the check box", "cbSkipped", Action::pressAction(), true, nullptr, {"click cbSkipped"}},
+      {"toggle a radio button chooses it", "rbZone2", Action::toggleAction(), true, &TAllForm::rbZone2,
+       {"click rbZone2"}},
+      {"toggle the chosen one keeps it", "rbZone2", Action::toggleAction(), true, &TAllForm::rbZone2, {}},
+      {"toggle another", "rbZone3", Action::toggleAction(), true, &TAllForm::rbZone3, {"click rbZone3"}},
+  };
+  for (const Case& c : cases) {
+    gLog.clear();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(WidgetNamed<QWidget>(f, c.name));
+    ASSERT_NE(a, nullptr) << c.what;
+    ASSERT_NE(a->actionInterface(), nullptr) << c.what;
+    a->actionInterface()->doAction(c.action);
+    // A press clicks the widget after showing it down for a moment.
+    if (c.action == Action::pressAction()) {
+      EXPECT_TRUE(QTest::qWaitFor([] { return !gLog.empty(); }, 2000)) << c.what;
+    }
+    EXPECT_EQ(gLog, c.log) << c.what;
+    EXPECT_EQ(f.cbSkipped->GetChecked(), c.skipped) << c.what;
+    EXPECT_EQ(WidgetNamed<QCheckBox>(f, "cbSkipped")->isChecked(), c.skipped) << c.what;
+    for (TRadioButton* r : {f.rbZone1, f.rbZone2, f.rbZone3}) {
+      const bool chosen = c.chosen && r == f.*c.chosen;
+      EXPECT_EQ(r->GetChecked(), chosen) << c.what << " " << r->Name.str();
+      EXPECT_EQ(WidgetNamed<QRadioButton>(f, r->Name.c_str())->isChecked(), chosen) << c.what << " " << r->Name.str();
+    }
   }
   f.Hide();
 }
