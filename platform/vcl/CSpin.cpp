@@ -90,6 +90,14 @@ void TCSpinButton::Paint() {
   button(half, h, FPressed == 2, false);
 }
 
+void TCSpinButton::SyncNative(uint32_t What) {
+  TCustomControl::SyncNative(What);
+  // The buttons sit inside the edit's widget, whose I-beam they would inherit; they are
+  // buttons, with the arrow, unless their Cursor says otherwise.
+  if ((What & syncCursor) && Cursor == crDefault)
+    if (QWidget* w = vclqt::Widget(NativeWidget())) w->setCursor(Qt::ArrowCursor);
+}
+
 // ---- TCSpinEdit ---------------------------------------------------------------------------
 
 PUBLISHED(TCSpinEdit) {

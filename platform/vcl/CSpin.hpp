@@ -29,6 +29,7 @@ class TCSpinButton : public TCustomControl {
 
  protected:
   void Paint() override;
+  void SyncNative(uint32_t What) override;
 
  private:
   int FPressed = 0;

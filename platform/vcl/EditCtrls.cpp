@@ -52,6 +52,15 @@ AnsiString ToCrLf(const AnsiString& s) {
   return AnsiString(out);
 }
 
+// Over its text an edit shows the text I-beam while its Cursor is crDefault, read-only or
+// not, as the desktop's edit controls do; a Cursor set to another shape shows that one.
+// (The widget's own default is unset by the control's cursor sync, and Qt's read-only
+// switch would put the arrow there.)
+void ShowTextCursor(QWidget* text, TCursor cursor) {
+  const Qt::CursorShape shape = cursor == crDefault ? Qt::IBeamCursor : vclqt::CursorShapeOf(cursor);
+  if (!text->testAttribute(Qt::WA_SetCursor) || text->cursor().shape() != shape) text->setCursor(shape);
+}
+
 }  // namespace
 
 // ---- TCustomEdit --------------------------------------------------------------------------
@@ -497,6 +506,7 @@ void TCustomEdit::SyncNative(uint32_t What) {
     if (FSelLength > 0) le->setSelection(FSelStart, FSelLength);
     else le->setCursorPosition(FSelStart);
   }
+  if (What & (syncText | syncOwn | syncCursor)) ShowTextCursor(le, Cursor);
   if (What & syncColor) {
     QPalette p = le->palette();
     p.setColor(QPalette::Base, QColor(win32::ColorrefToRgb(ColorToRGB(Color))));
@@ -545,6 +555,7 @@ void TMemo::SyncNative(uint32_t What) {
     if (FSelLength > 0) c.setPosition(ModelToQtPos(FText, FSelStart + FSelLength), QTextCursor::KeepAnchor);
     te->setTextCursor(c);
   }
+  if (What & (syncText | syncOwn | syncCursor)) ShowTextCursor(te->viewport(), Cursor);
   if (What & syncColor) {
     QPalette p = te->palette();
     p.setColor(QPalette::Base, QColor(win32::ColorrefToRgb(ColorToRGB(Color))));

@@ -8,9 +8,10 @@
 // original desktop intact.
 //
 // Activation is tracked here, not left to the window manager: a form becomes the active
-// form when it is shown, when a modal form it stood behind closes, or when the desktop
-// activates its window. Each change fires OnDeactivate on the old and OnActivate on the
-// new form, so "focus came back from a dialog" works on the offscreen platform too.
+// form when it is shown, when a modal form or message box it stood behind closes, or when
+// the desktop activates its window. Each change fires OnDeactivate on the old and OnActivate
+// on the new form, so "focus came back from a dialog" works on the offscreen platform too,
+// and happens once whatever the desktop does with the focus afterwards.
 #include "Forms.hpp"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include "Menus.hpp"
 #include "MenusQt.h"
 #include "TypInfo.hpp"
+#include "commdlg.h"
 #include "gdi_qt.h"
 #include "scripted.h"
 
@@ -87,6 +89,65 @@ void SetActiveForm(TCustomForm* f) {
   if (old) old->Perform(WM_USER + 0x7F01, 0, 0);  // deactivate
   if (f && gActive == f) f->Perform(WM_USER + 0x7F01, 1, 0);  // activate
 }
+
+// ---- Modal windows ----
+// While a modal window of the program is up (a modal form, a message box, a file dialog) the
+// pointer over it is the default one, whatever the screen cursor was: the hourglass of a
+// long read, or the pointer hidden by a drag on the map whose release opened the dialog.
+// When it closes, the screen cursor it found comes back, unless the program set one
+// meanwhile (a reading timer runs inside the modal loop and sets its own).
+struct ModalPointer {
+  TCursor cursor = crDefault;  // the screen cursor when the window opened
+  unsigned sets = 0;           // the screen's count of settings once the default showed
+};
+
+ModalPointer ShowDefaultPointer() {
+  ModalPointer p;
+  p.cursor = Screen->Cursor;
+  if (p.cursor != crDefault) Screen->Cursor = crDefault;
+  p.sets = Screen->CursorSets();
+  return p;
+}
+
+void RestorePointer(const ModalPointer& p) {
+  if (Screen->CursorSets() == p.sets && Screen->Cursor != p.cursor) Screen->Cursor = p.cursor;
+}
+
+// Takes the innermost entry of a closing modal window off the stack (null for a box).
+void PopModal(TCustomForm* f) {
+  auto& stack = ModalStack();
+  auto it = std::find(stack.rbegin(), stack.rend(), f);
+  if (it != stack.rend()) stack.erase(std::next(it).base());
+}
+
+// A modal window closed: the form it stood in front of is the active form again, or the
+// main form when that one has gone. Nothing changes when another form was activated
+// meanwhile. The desktop's own activation of that window, which may or may not follow,
+// then finds it active already and fires nothing more.
+void ReturnActivation(TCustomForm* before, TCustomForm* closing) {
+  if (gActive != closing) return;
+  TCustomForm* next = before && before != closing && LiveForms().count(before) && before->Visible ? before : nullptr;
+  if (!next && (closing || before) && Application->MainForm && Application->MainForm != closing &&
+      Application->MainForm->Visible)
+    next = Application->MainForm;
+  SetActiveForm(next);
+}
+
+// A file dialog shows the default pointer as the other modal windows do; the active form
+// stays as it is (the dialog's answer is what the handler that opened it works on).
+const bool kFileDialogHookInstalled = [] {
+  SetFileDialogHook([](bool open) {
+    static std::vector<ModalPointer> dialogs;  // the file dialogs up, innermost last
+    if (open) {
+      dialogs.push_back(ShowDefaultPointer());
+    } else if (!dialogs.empty()) {
+      ModalPointer p = dialogs.back();
+      dialogs.pop_back();
+      RestorePointer(p);
+    }
+  });
+  return true;
+}();
 
 // The default title: the program file's name up to its first ".", letters after the first
 // in lower case.
@@ -509,6 +570,7 @@ TModalResult TCustomForm::ShowModal() {
   if (answer && answer->unexpected) return mrCancel;
   vclqt::EnsureQApplication();
   TCustomForm* before = gActive;
+  const ModalPointer pointer = ShowDefaultPointer();
   FModal = true;
   FModalResult = mrNone;
   QWidget* w = vclqt::WidgetOf(this);
@@ -541,19 +603,14 @@ TModalResult TCustomForm::ShowModal() {
     break;
   }
   FModalLoop = nullptr;
-  ModalStack().erase(std::remove(ModalStack().begin(), ModalStack().end(), this), ModalStack().end());
+  PopModal(this);
   FModal = false;
   FVisible = false;
   DoHide();
   HideNative();
   w->setWindowModality(Qt::NonModal);
-  // The form the dialog stood in front of is the active form again.
-  if (gActive == this) {
-    TCustomForm* next = before && before != this && LiveForms().count(before) && before->Visible ? before : nullptr;
-    if (!next && Application->MainForm && Application->MainForm != this && Application->MainForm->Visible)
-      next = Application->MainForm;
-    SetActiveForm(next);
-  }
+  RestorePointer(pointer);
+  ReturnActivation(before, this);
   return FModalResult;
 }
 
@@ -693,10 +750,12 @@ TCustomForm* ActiveForm() { return gActive; }
 // ---- Message boxes --------------------------------------------------------------------------
 namespace vclqt {
 
-int RunMessageBox(int scriptedKind, const AnsiString& text, const AnsiString& caption, BoxIcon icon,
-                  const std::vector<BoxButton>& buttons, int defaultResult, int escapeResult) {
-  auto kind = static_cast<win32::scripted::Kind>(scriptedKind);
+namespace {
+
+int ShowBox(win32::scripted::Kind kind, TCustomForm* owner, const AnsiString& text, const AnsiString& caption,
+            BoxIcon icon, const std::vector<BoxButton>& buttons, int defaultResult, int escapeResult) {
   if (std::optional<win32::scripted::Answer> a = win32::scripted::Take(kind, caption.ToUtf8(), text.ToUtf8())) {
+    if (a->onShow && !a->unexpected) a->onShow(nullptr);
     if (a->cancel || a->unexpected) return escapeResult;
     for (const BoxButton& b : buttons)
       if (b.result == a->result) return a->result;
@@ -722,13 +781,36 @@ int RunMessageBox(int scriptedKind, const AnsiString& text, const AnsiString& ca
     if (b.result == defaultResult) box.setDefaultButton(static_cast<QPushButton*>(btn));
     if (b.result == escapeResult) box.setEscapeButton(btn);
   }
-  if (TCustomForm* f = ActiveForm(); f && f->NativeAllocated()) {
-    box.setParent(Widget(f->NativeWidget()), box.windowFlags());
-  }
+  if (owner && owner->NativeAllocated()) box.setParent(Widget(owner->NativeWidget()), box.windowFlags());
   box.exec();
   for (auto& [btn, result] : made)
     if (box.clickedButton() == btn) return result;
   return escapeResult;
+}
+
+}  // namespace
+
+// A box is modal like a form: the active form steps back while it is up (no form of the
+// program is active then) and is activated again when it closes.
+int RunMessageBox(int scriptedKind, const AnsiString& text, const AnsiString& caption, BoxIcon icon,
+                  const std::vector<BoxButton>& buttons, int defaultResult, int escapeResult) {
+  TCustomForm* before = ActiveForm();
+  const ModalPointer pointer = ShowDefaultPointer();
+  ModalStack().push_back(nullptr);
+  SetActiveForm(nullptr);
+  int result = escapeResult;
+  try {
+    result = ShowBox(static_cast<win32::scripted::Kind>(scriptedKind), before, text, caption, icon, buttons,
+                     defaultResult, escapeResult);
+  } catch (...) {
+    PopModal(nullptr);
+    RestorePointer(pointer);
+    throw;
+  }
+  PopModal(nullptr);
+  RestorePointer(pointer);
+  ReturnActivation(before, nullptr);
+  return result;
 }
 
 }  // namespace vclqt

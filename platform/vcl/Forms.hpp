@@ -120,7 +120,9 @@ class TCustomForm : public TWinControl {
   void SetKeyPreview(bool Value);
 
   // Shows the form modally: runs a nested message loop (timers keep running) until
-  // ModalResult is set, then hides the form and returns the result.
+  // ModalResult is set, then hides the form and returns the result. The pointer is the
+  // default one while it is up; the screen cursor comes back afterwards, and the form it
+  // stood in front of is activated again.
   virtual TModalResult ShowModal();
   // Asks OnCloseQuery, then OnClose with the close action (caHide; for the main form the
   // application ends unless the action is caNone).
@@ -258,7 +260,9 @@ class TApplication : public TComponent {
   // Ends the message loop (and any modal loop) soon.
   void Terminate();
   // A modal message box: Text under Caption with the MB_ buttons, icon and default button of
-  // Flags; returns the ID of the button pressed (IDCANCEL when closed by its frame).
+  // Flags; returns the ID of the button pressed (IDCANCEL when closed by its frame). Modal as
+  // a form is: the default pointer over it, the active form deactivated while it is up and
+  // activated again when it closes.
   int MessageBox(const char* Text, const char* Caption, int Flags = MB_OK);
   // The standard exception box: the message under Title with the error icon.
   void ShowException(Exception* E);

@@ -14,6 +14,7 @@ TScreen* Screen = &theScreen;
 
 void TScreen::SetCursor(TCursor Value) {
   FCursor = Value;
+  ++FCursorSets;
   if (auto& hook = cursorHook()) hook(Value);
 }
 

@@ -38,6 +38,9 @@ class TScreen {
   // The cursor shown over all windows of the program; crDefault lets each control show its own.
   TCursor GetCursor() const { return FCursor; }
   void SetCursor(TCursor Value);
+  // How often the cursor has been set. A modal window shows the default pointer while it is
+  // up and gives the cursor it found back afterwards only when nothing set one meanwhile.
+  unsigned CursorSets() const { return FCursorSets; }
 
   // `Screen->Cursor = crHourGlass;` and `TCursor c = Screen->Cursor;`
   class TCursorProperty {
@@ -57,6 +60,7 @@ class TScreen {
 
  private:
   TCursor FCursor = crDefault;
+  unsigned FCursorSets = 0;
 };
 
 // The one screen object.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,24 @@
 
 namespace {
 thread_local DWORD t_dialogError = 0;
+
+std::function<void(bool)>& DialogHook() {
+  static std::function<void(bool)> hook;
+  return hook;
+}
+
+// The hook's open and close around one dialog, on every way out.
+class DialogUp {
+ public:
+  DialogUp() {
+    if (DialogHook()) DialogHook()(true);
+  }
+  ~DialogUp() {
+    if (DialogHook()) DialogHook()(false);
+  }
+  DialogUp(const DialogUp&) = delete;
+  DialogUp& operator=(const DialogUp&) = delete;
+};
 
 struct Filter {
   std::string text;                   // UTF-8
@@ -138,8 +157,13 @@ BOOL RunDialog(LPOPENFILENAMEA ofn, bool save) {
 
   if (win32::scripted::Active()) {
     using win32::scripted::Kind;
-    auto answer = win32::scripted::Take(save ? Kind::SaveFile : Kind::OpenFile,
-                                        ofn->lpstrTitle ? ofn->lpstrTitle : "", initialAnsi);
+    std::optional<win32::scripted::Answer> answer;
+    {
+      DialogUp up;
+      answer = win32::scripted::Take(save ? Kind::SaveFile : Kind::OpenFile, ofn->lpstrTitle ? ofn->lpstrTitle : "",
+                                     initialAnsi);
+      if (answer && answer->onShow && !answer->unexpected) answer->onShow(nullptr);
+    }
     if (!answer || answer->cancel) return FALSE;
     std::string path = Absolute(WithExtension(answer->fileName, ext), folder);
     // The real dialog would not close on these names; an answer naming one is a test fault.
@@ -179,13 +203,20 @@ BOOL RunDialog(LPOPENFILENAMEA ofn, bool save) {
   }
   if (!ext.empty()) dialog.setDefaultSuffix(QString::fromStdString(ext));
   if (!initialName.empty()) dialog.selectFile(QString::fromStdString(initialName));
-  if (dialog.exec() != QDialog::Accepted) return FALSE;
+  int accepted;
+  {
+    DialogUp up;
+    accepted = dialog.exec();
+  }
+  if (accepted != QDialog::Accepted) return FALSE;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return FALSE;
   DWORD filterIndex = static_cast<DWORD>(qtFilters.indexOf(dialog.selectedNameFilter()) + 1);
   return Finish(ofn, Absolute(WithExtension(chosen.front().toStdString(), ext), folder), filterIndex);
 }
 }  // namespace
+
+void SetFileDialogHook(std::function<void(bool open)> Hook) { DialogHook() = std::move(Hook); }
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return RunDialog(ofn, false); }
 

@@ -1,5 +1,7 @@
 // Common file dialogs: the open and save dialogs of the A (code page) calls.
 #pragma once
+#include <functional>
+
 #include "wintypes.h"
 
 // Dialog description and result; strings are Windows-1252.
@@ -51,3 +53,8 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
 // Why the last dialog call of this thread returned 0: 0 for a cancel, else a CDERR_/FNERR_
 // code. FNERR_BUFFERTOOSMALL leaves the needed size in the first two bytes of lpstrFile.
 DWORD CommDlgExtendedError();
+
+// Back end: the window layer treats a file dialog as one of its own modal windows (the
+// pointer it shows over them, for one). Hook(true) runs before a dialog opens, Hook(false)
+// once it has closed; a scripted answer counts as the dialog being up.
+void SetFileDialogHook(std::function<void(bool open)> Hook);

@@ -29,7 +29,8 @@ struct Answer {
   // File dialogs: the name the user chose or typed (UTF-8; relative names are taken
   // relative to the dialog's folder; a name without extension gets the default one).
   std::string fileName;
-  // Modal forms: runs while the form is up; may set fields and press buttons.
+  // Modal forms: runs while the form is up; may set fields and press buttons. Boxes and
+  // file dialogs: runs (with null) while the box or dialog counts as up, before its answer.
   std::function<void(void* form)> onShow;
   // When not empty: the box's text or caption must contain this, else it is unexpected.
   std::string expect;

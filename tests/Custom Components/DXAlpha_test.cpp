@@ -2229,3 +2229,108 @@ TEST_F(MouseTest, OnScreenARightClickOpensTheMenuOfTheItemUnderThePointer) {
 }
 
 }  // namespace
+
+// ---- The pointer over the number dialogs ----------------------------------------------------
+// A placement hides the pointer from its press to its release, and the release opens the
+// number dialog. While the dialog is up the pointer over it is the default one; once it has
+// closed the pointer is hidden again for what is left of the drag (the host's form, active
+// again, sees that), and the end of the release shows it.
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "ControlsQt.h"
+
+namespace {
+
+class PointerOverNumberDialog : public MouseTest {
+ protected:
+  // What was seen while the dialog was up and right after it closed.
+  struct Seen {
+    TCursor screenDuring = crNone;
+    const QCursor* overrideDuring = nullptr;
+    int widgets = 0;                           // dialog widgets looked at
+    std::vector<std::string> widgetsNotArrow;  // those showing another shape
+    int activations = 0;
+    TCursor screenAfter = crDefault;
+    Qt::CursorShape overrideAfter = Qt::ArrowCursor;
+    int stateAfter = -1;
+  };
+  Seen seen;
+
+  void SetUp() override {
+    MouseTest::SetUp();
+    m->SetName("Map");
+    form.SetName("MapForm");
+    form.OnActivate = [this](TObject*) {
+      ++seen.activations;
+      seen.screenAfter = Screen->Cursor;
+      const QCursor* c = QGuiApplication::overrideCursor();
+      seen.overrideAfter = c ? c->shape() : Qt::ArrowCursor;
+      seen.stateAfter = m->mEditState;
+    };
+    form.Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    form.OnActivate = nullptr;
+    form.Hide();
+    MouseTest::TearDown();
+  }
+  // The next dialog takes its first free number with OK, looking at the pointer first.
+  void AnswerLooking() {
+    sc::Push(sc::Form(
+        [this](void* f) {
+          seen.screenDuring = Screen->Cursor;
+          seen.overrideDuring = QGuiApplication::overrideCursor();
+          QWidget* window = vclqt::WidgetOf(static_cast<TCustomForm*>(f));
+          for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(window)) continue;
+            ++seen.widgets;
+            if (w->cursor().shape() != Qt::ArrowCursor) seen.widgetsNotArrow.push_back(w->objectName().toStdString());
+          }
+        },
+        mrOk));
+  }
+};
+
+TEST_F(PointerOverNumberDialog, ShowsTheDefaultPointerOverTheDialogAndHidesItAgainAfter) {
+  struct Case {
+    const char* what;
+    void (TDXAlpha::*arm)();
+    QPoint press, release;
+    szEditState drag;  // the drag the placement turns into
+  };
+  const Case cases[] = {
+      {"zone", &TDXAlpha::DesignNewHeater, QPoint(100, 100), QPoint(160, 150), esSizeHeater},
+      {"thermocouple", &TDXAlpha::DesignNewTC, QPoint(300, 60), QPoint(280, 90), esMoveTC},
+  };
+  QWidget* w = user_input::FindWidget("MapForm", "Map");
+  ASSERT_NE(w, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen = Seen();
+    AnswerLooking();
+    (m->*c.arm)();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, c.press);
+    EXPECT_EQ(Screen->Cursor, crNone);
+    QTest::mouseMove(w, c.release);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, c.release);
+    Application->ProcessMessages();
+    EXPECT_EQ(seen.screenDuring, crDefault);
+    EXPECT_EQ(seen.overrideDuring, nullptr);
+    EXPECT_GT(seen.widgets, 6);
+    EXPECT_TRUE(seen.widgetsNotArrow.empty()) << seen.widgetsNotArrow.front();
+    EXPECT_EQ(seen.activations, 1);
+    EXPECT_EQ(seen.stateAfter, c.drag);
+    EXPECT_EQ(seen.screenAfter, crNone);
+    EXPECT_EQ(seen.overrideAfter, Qt::BlankCursor);
+    // The release is over: the pointer shows.
+    EXPECT_EQ(m->mEditState, esIdle);
+    EXPECT_EQ(Screen->Cursor, crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(m->Heaters(0).size(), 1u);
+  EXPECT_EQ(m->TCs(0).size(), 1u);
+}
+
+}  // namespace

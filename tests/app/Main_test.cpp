@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
@@ -234,6 +235,32 @@ TEST_F(MainFormTest, ClosingTheAboutBoxActivatesTheWindowAndSearchesAgain) {
   ASSERT_GE(wire.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 4),
             (std::vector<std::string>{"02 26 B3 4B 03", "02 26 B3 4B 03", "02 20 85 2E 03", "02 28 CD A2 03"}));
+  form->Hide();
+}
+
+// A message box is modal as a dialog is: closing the clock's report activates the window
+// again, and that activation runs one search.
+TEST_F(MainFormTest, ClosingTheClocksMessageBoxActivatesTheWindowAndSearchesOnce) {
+  auto sim = Analyser(3, "model 7\nserial 77\nversion 2 5\n");
+  Make();
+  form->Show();  // the first activation runs the first search
+  ASSERT_EQ(NodeTexts(), std::vector<std::string>{"Kelo Device SN#:77"});
+  sim->ClearRequests();
+  {
+    Script script;
+    win32::scripted::Push(
+        win32::scripted::Button(win32::scripted::Kind::MessageBox, IDOK, "Clock Synchronisation Successful"));
+    form->device_sync_rtcExecute(nullptr);
+  }
+  Application->ProcessMessages();
+  // The clock, then the revalidation of the listed device and the selection's queries.
+  std::vector<std::string> wire = sim->Requests();
+  ASSERT_GE(wire.size(), 5u);
+  EXPECT_EQ(wire[0].rfind("02 24 ", 0), 0u) << wire[0];
+  EXPECT_EQ(std::vector<std::string>(wire.begin() + 1, wire.begin() + 5),
+            (std::vector<std::string>{"02 26 B3 4B 03", "02 26 B3 4B 03", "02 20 85 2E 03", "02 28 CD A2 03"}));
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), "02 26 B3 4B 03"), 2) << "one search";
+  EXPECT_EQ(form->search_devices->GetCaption(), AnsiString("Search for Devices"));
   form->Hide();
 }
 

@@ -1,17 +1,23 @@
 // Forms and the application: activation order around modal dialogs, ShowModal with a
 // scripted user, default and cancel keys, closing, message boxes through the scripted hook,
-// the exception box, message processing, the active control named in a form description.
+// the exception box, message processing, the active control named in a form description;
+// the pointer over modal windows and the activation after one closes, with and without the
+// desktop's own activation of the window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QTimer>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ControlsQt.h"
+#include "Dialogs.hpp"
 #include "FormDesc.hpp"
 #include "Forms.hpp"
 #include "TypInfo.hpp"
+#include "commdlg.h"
 #include "scripted.h"
 
 namespace {
@@ -312,6 +318,154 @@ TEST_F(Fixture, ActiveControlFromTheDescriptionTakesTheFocusWhenShown) {
     }
   }
   EXPECT_TRUE(failures.empty());
+}
+
+// ---- Modal windows: the pointer over them, the activation after them ----
+
+// One kind of modal window, opened with a scripted answer whose During runs while it is up.
+struct ModalKind {
+  const char* name;
+  std::function<void(std::function<void()> during)> open;
+};
+
+std::vector<ModalKind> ModalKinds(bool fileDialogs) {
+  std::vector<ModalKind> kinds = {
+      {"modal form",
+       [](std::function<void()> during) {
+         TForm dlg(nullptr);
+         dlg.SetBounds(0, 0, 120, 80);
+         sc::Push(sc::Form([during](void*) { during(); }, mrOk));
+         EXPECT_EQ(dlg.ShowModal(), mrOk);
+       }},
+      {"message box",
+       [](std::function<void()> during) {
+         sc::Answer a = sc::Button(sc::Kind::MessageBox, IDRETRY);
+         a.onShow = [during](void*) { during(); };
+         sc::Push(a);
+         EXPECT_EQ(Application->MessageBox("Clock Synchronisation Failed", "Error", MB_RETRYCANCEL | MB_ICONERROR),
+                   IDRETRY);
+       }},
+      {"message dialog",
+       [](std::function<void()> during) {
+         sc::Answer a = sc::Button(sc::Kind::MessageDlg, mrOk);
+         a.onShow = [during](void*) { during(); };
+         sc::Push(a);
+         EXPECT_EQ(MessageDlg("Load all products?", mtConfirmation, mbOKCancel, 0), mrOk);
+       }},
+  };
+  if (!fileDialogs) return kinds;
+  for (bool save : {false, true}) {
+    kinds.push_back({save ? "save dialog" : "open dialog", [save](std::function<void()> during) {
+                       const std::string dir = std::filesystem::temp_directory_path().string();
+                       sc::Answer a = sc::File(save ? sc::Kind::SaveFile : sc::Kind::OpenFile, dir + "/products.bak");
+                       a.onShow = [during](void*) { during(); };
+                       sc::Push(a);
+                       char name[260] = "";
+                       OPENFILENAMEA ofn{};
+                       ofn.lStructSize = sizeof ofn;
+                       ofn.lpstrFile = name;
+                       ofn.nMaxFile = sizeof name;
+                       EXPECT_TRUE(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn));
+                     }});
+  }
+  return kinds;
+}
+
+// What the pointer shows: the desktop's override cursor, none meaning each window's own.
+Qt::CursorShape OverrideShape() {
+  const QCursor* c = QGuiApplication::overrideCursor();
+  return c ? c->shape() : Qt::ArrowCursor;
+}
+
+// A modal window shows the default pointer while it is up, whatever the screen cursor was
+// (the hourglass of a long read, the pointer a drag hid), and gives the screen cursor back
+// when it closes; a cursor the program set meanwhile stays.
+TEST_F(Fixture, ModalWindowsShowTheDefaultPointerAndGiveTheScreenCursorBack) {
+  vclqt::EnsureQApplication();
+  struct Before {
+    TCursor cursor;
+    Qt::CursorShape shape;
+  };
+  const Before befores[] = {{crHourGlass, Qt::WaitCursor}, {crNone, Qt::BlankCursor}};
+  for (const ModalKind& kind : ModalKinds(true)) {
+    for (const Before& b : befores) {
+      SCOPED_TRACE(std::string(kind.name) + " over cursor " + std::to_string(b.cursor));
+      sc::Session s;
+      Screen->Cursor = b.cursor;
+      TCursor during = b.cursor;
+      const QCursor* overrideDuring = nullptr;
+      kind.open([&] {
+        during = Screen->Cursor;
+        overrideDuring = QGuiApplication::overrideCursor();
+      });
+      EXPECT_EQ(during, crDefault);
+      EXPECT_EQ(overrideDuring, nullptr);
+      EXPECT_EQ(TCursor(Screen->Cursor), b.cursor);
+      EXPECT_EQ(OverrideShape(), b.shape);
+
+      // A reading timer's exchange inside the modal loop sets its own cursors: its last one stays.
+      kind.open([] {
+        Screen->Cursor = crHourGlass;
+        Screen->Cursor = crDefault;
+      });
+      EXPECT_EQ(TCursor(Screen->Cursor), crDefault);
+      EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+  }
+  Screen->Cursor = crDefault;
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// The form a modal form or message box stood in front of is deactivated while it is up and
+// activated once when it closes, whether the desktop then activates its window too, before
+// that already did so while the box was up, or does nothing.
+TEST_F(Fixture, ClosingAModalWindowActivatesTheFormBehindItOnce) {
+  enum Desktop { kNothing, kAfter, kDuringAndAfter };
+  int activations = 0, deactivations = 0;
+  TForm main(nullptr);
+  main.SetBounds(0, 0, 200, 150);
+  main.OnActivate = [&](TObject*) { ++activations; };
+  main.OnDeactivate = [&](TObject*) { ++deactivations; };
+  main.Show();
+  QWidget* window = vclqt::WidgetOf(&main);
+  // What the desktop's activation of the window comes to in Qt.
+  auto desktopActivates = [window] {
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(window);
+  };
+  for (const ModalKind& kind : ModalKinds(false)) {
+    for (Desktop desktop : {kNothing, kAfter, kDuringAndAfter}) {
+      SCOPED_TRACE(std::string(kind.name) + ", desktop case " + std::to_string(desktop));
+      ASSERT_TRUE(main.Active());
+      activations = deactivations = 0;
+      bool activeDuring = true;
+      int activationsDuring = -1;
+      sc::Session s;
+      kind.open([&] {
+        if (desktop == kDuringAndAfter) desktopActivates();
+        activeDuring = main.Active();
+        activationsDuring = activations;
+      });
+      EXPECT_FALSE(activeDuring);
+      EXPECT_EQ(activationsDuring, 0);
+      EXPECT_EQ(deactivations, 1);
+      EXPECT_EQ(activations, 1);
+      EXPECT_TRUE(main.Active());
+      if (desktop != kNothing) desktopActivates();
+      Application->ProcessMessages();
+      EXPECT_EQ(activations, 1);
+      EXPECT_EQ(deactivations, 1);
+    }
+  }
+  // A file dialog leaves the active form as it is: the handler that opened it goes on.
+  activations = deactivations = 0;
+  {
+    sc::Session s;
+    ModalKinds(true).back().open([] {});
+  }
+  EXPECT_EQ(activations + deactivations, 0);
+  main.Hide();
+  EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 TEST(FormsDefaults, TitleIsTheProgramNameInLowerCaseAfterItsFirstLetter) {

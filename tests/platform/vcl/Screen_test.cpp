@@ -1,6 +1,6 @@
 // Screen cursor: each cursor of the class library shows as its desktop shape over every
 // window; crDefault gives the pointer back to the controls; a control's own cursor shows on
-// its widget.
+// its widget; edit fields show the text I-beam over their text unless told otherwise.
 #include "Screen.hpp"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,14 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QWidget>
+#include <functional>
 
+#include "CSpin.hpp"
 #include "ControlsQt.h"
+#include "EditCtrls.hpp"
 #include "ExtCtrls.hpp"
 #include "Forms.hpp"
+#include "Grids.hpp"
 
 namespace {
 
@@ -86,6 +90,69 @@ TEST(ScreenCursor, ControlCursorShowsOverItsClientArea) {
     w.control->SetCursor(crDefault);
     EXPECT_EQ(w.widget->cursor().shape(), Qt::ArrowCursor) << w.name;
   }
+}
+
+// The shape the pointer takes at a point of a control: that of the widget under it, as the
+// desktop asks the window (a widget without a cursor of its own shows its parent's).
+Qt::CursorShape ShapeAt(TControl* c, int x, int y) {
+  QWidget* w = vclqt::WidgetOf(c);
+  QWidget* top = w->window();
+  QWidget* under = top->childAt(w->mapTo(top, QPoint(x, y)));
+  return under ? under->cursor().shape() : top->cursor().shape();
+}
+
+// Edit fields show the text I-beam over their text while their Cursor is crDefault, read-only
+// or not, as the desktop's edit controls do; a Cursor set to another shape shows that one.
+// The spin edit's buttons stay buttons with the arrow.
+TEST(ScreenCursor, EditFieldsShowTheTextIBeamOverTheirText) {
+  TForm f(nullptr);
+  f.SetBounds(0, 0, 400, 300);
+  auto place = [&f](auto* c, int left, int top, int width, int height) {
+    c->SetParent(&f);
+    c->SetBounds(left, top, width, height);
+    return c;
+  };
+  auto* edit = place(new TEdit(&f), 8, 8, 120, 21);
+  auto* readOnly = place(new TEdit(&f), 8, 40, 120, 21);
+  readOnly->SetReadOnly(true);
+  auto* memo = place(new TMemo(&f), 8, 70, 120, 80);
+  auto* spin = place(new TCSpinEdit(&f), 140, 8, 60, 21);
+  auto* grid = place(new TStringGrid(&f), 140, 70, 240, 150);
+  grid->SetOptions(grid->Options + TGridOptions{goEditing});
+  f.Show();
+  grid->SetEditorMode(true);
+  ASSERT_NE(grid->InplaceEditor(), nullptr);
+  struct Case {
+    const char* name;
+    TControl* control;
+    int x, y;                   // a point of the control
+    Qt::CursorShape byDefault;  // shown there while its Cursor is crDefault
+    Qt::CursorShape handPoint;  // shown there once its Cursor is crHandPoint
+  };
+  const Case cases[] = {
+      {"edit", edit, 30, 10, Qt::IBeamCursor, Qt::PointingHandCursor},
+      {"read-only edit", readOnly, 30, 10, Qt::IBeamCursor, Qt::PointingHandCursor},
+      {"memo", memo, 30, 20, Qt::IBeamCursor, Qt::PointingHandCursor},
+      {"spin edit's text", spin, 10, 10, Qt::IBeamCursor, Qt::PointingHandCursor},
+      // The buttons are a control of their own, with their own Cursor.
+      {"spin edit's buttons", spin, 52, 5, Qt::ArrowCursor, Qt::ArrowCursor},
+      {"grid's in-place editor", grid->InplaceEditor(), 10, 8, Qt::IBeamCursor, Qt::PointingHandCursor},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShapeAt(c.control, c.x, c.y), c.byDefault) << c.name;
+    c.control->SetCursor(crHandPoint);
+    EXPECT_EQ(ShapeAt(c.control, c.x, c.y), c.handPoint) << c.name;
+    c.control->SetCursor(crDefault);
+    EXPECT_EQ(ShapeAt(c.control, c.x, c.y), c.byDefault) << c.name;
+  }
+  // Switching read-only keeps the shape the Cursor asks for.
+  edit->SetCursor(crHandPoint);
+  edit->SetReadOnly(true);
+  EXPECT_EQ(ShapeAt(edit, 30, 10), Qt::PointingHandCursor);
+  edit->SetCursor(crDefault);
+  edit->SetReadOnly(false);
+  EXPECT_EQ(ShapeAt(edit, 30, 10), Qt::IBeamCursor);
+  f.Hide();
 }
 
 }  // namespace
