@@ -41,6 +41,16 @@ class MainFormTest : public ::testing::Test {
     EXPECT_TRUE(sim->Ready()) << sim->ready;
     return sim;
   }
+  // The window shown with one analyser on COM3, listed by the first activation's search; the
+  // requests of that search are forgotten.
+  std::unique_ptr<Sim> ShownWithOneAnalyser() {
+    auto sim = Analyser(3, "model 7\nserial 77\nversion 2 5\n");
+    Make();
+    form->Show();
+    EXPECT_EQ(NodeTexts(), std::vector<std::string>{"Kelo Device SN#:77"});
+    sim->ClearRequests();
+    return sim;
+  }
   std::vector<std::string> NodeTexts() const {
     std::vector<std::string> out;
     for (TTreeNode* n : form->tvPorts->Items->Roots()) out.push_back(n->GetText().str());
@@ -213,11 +223,7 @@ TEST_F(MainFormTest, SecondPressStopsTheScan) {
 }
 
 TEST_F(MainFormTest, ClosingTheAboutBoxActivatesTheWindowAndSearchesAgain) {
-  auto sim = Analyser(3, "model 7\nserial 77\nversion 2 5\n");
-  Make();
-  form->Show();  // the first activation runs the first search
-  ASSERT_EQ(NodeTexts(), std::vector<std::string>{"Kelo Device SN#:77"});
-  sim->ClearRequests();
+  auto sim = ShownWithOneAnalyser();
   {
     Script script;
     win32::scripted::Push(win32::scripted::Form(
@@ -241,11 +247,7 @@ TEST_F(MainFormTest, ClosingTheAboutBoxActivatesTheWindowAndSearchesAgain) {
 // A message box is modal as a dialog is: closing the clock's report activates the window
 // again, and that activation runs one search.
 TEST_F(MainFormTest, ClosingTheClocksMessageBoxActivatesTheWindowAndSearchesOnce) {
-  auto sim = Analyser(3, "model 7\nserial 77\nversion 2 5\n");
-  Make();
-  form->Show();  // the first activation runs the first search
-  ASSERT_EQ(NodeTexts(), std::vector<std::string>{"Kelo Device SN#:77"});
-  sim->ClearRequests();
+  auto sim = ShownWithOneAnalyser();
   {
     Script script;
     win32::scripted::Push(
