@@ -2296,13 +2296,13 @@ class PointerOverNumberDialog : public MouseTest {
 TEST_F(PointerOverNumberDialog, ShowsTheDefaultPointerOverTheDialogAndHidesItAgainAfter) {
   struct Case {
     const char* what;
-    void (TDXAlpha::*arm)();
+    bool zone;  // arms a new zone, else a new thermocouple
     QPoint press, release;
     szEditState drag;  // the drag the placement turns into
   };
   const Case cases[] = {
-      {"zone", &TDXAlpha::DesignNewHeater, QPoint(100, 100), QPoint(160, 150), esSizeHeater},
-      {"thermocouple", &TDXAlpha::DesignNewTC, QPoint(300, 60), QPoint(280, 90), esMoveTC},
+      {"zone", true, QPoint(100, 100), QPoint(160, 150), esSizeHeater},
+      {"thermocouple", false, QPoint(300, 60), QPoint(280, 90), esMoveTC},
   };
   QWidget* w = user_input::FindWidget("MapForm", "Map");
   ASSERT_NE(w, nullptr);
@@ -2310,7 +2310,8 @@ TEST_F(PointerOverNumberDialog, ShowsTheDefaultPointerOverTheDialogAndHidesItAga
     SCOPED_TRACE(c.what);
     seen = Seen();
     AnswerLooking();
-    (m->*c.arm)();
+    if (c.zone) m->DesignNewHeater();
+    else m->DesignNewTC();
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, c.press);
     EXPECT_EQ(Screen->Cursor, crNone);
     QTest::mouseMove(w, c.release);
