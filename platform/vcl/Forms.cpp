@@ -788,27 +788,40 @@ int ShowBox(win32::scripted::Kind kind, TCustomForm* owner, const AnsiString& te
   return escapeResult;
 }
 
+// A box up: the active form steps back (a null entry on the modal stack, so no form of the
+// program is active) and the default pointer shows, until the box is gone, however it goes.
+class BoxUp {
+ public:
+  BoxUp() : before(ActiveForm()), pointer_(ShowDefaultPointer()) {
+    ModalStack().push_back(nullptr);
+    SetActiveForm(nullptr);
+  }
+  ~BoxUp() {
+    PopModal(nullptr);
+    RestorePointer(pointer_);
+  }
+  BoxUp(const BoxUp&) = delete;
+  BoxUp& operator=(const BoxUp&) = delete;
+  TCustomForm* const before;  // the form active when the box opened
+
+ private:
+  const ModalPointer pointer_;
+};
+
 }  // namespace
 
-// A box is modal like a form: the active form steps back while it is up (no form of the
-// program is active then) and is activated again when it closes.
+// A box is modal like a form: the active form steps back while it is up and is activated
+// again when it closes.
 int RunMessageBox(int scriptedKind, const AnsiString& text, const AnsiString& caption, BoxIcon icon,
                   const std::vector<BoxButton>& buttons, int defaultResult, int escapeResult) {
-  TCustomForm* before = ActiveForm();
-  const ModalPointer pointer = ShowDefaultPointer();
-  ModalStack().push_back(nullptr);
-  SetActiveForm(nullptr);
+  TCustomForm* before = nullptr;
   int result = escapeResult;
-  try {
+  {
+    BoxUp up;
+    before = up.before;
     result = ShowBox(static_cast<win32::scripted::Kind>(scriptedKind), before, text, caption, icon, buttons,
                      defaultResult, escapeResult);
-  } catch (...) {
-    PopModal(nullptr);
-    RestorePointer(pointer);
-    throw;
   }
-  PopModal(nullptr);
-  RestorePointer(pointer);
   ReturnActivation(before, nullptr);
   return result;
 }
