@@ -306,8 +306,8 @@ void TSimulator::Run() {
       for (const auto& e : taken) std::fprintf(FLog, "%.3f %s\n", arrived, hex(e.Request).c_str());
       std::fflush(FLog);
     }
-    if (FOptions.Silent) continue;
-    // A device that has fallen silent stays listed where it was found but answers no more.
+    // A silent device (from the start, or fallen silent while it is listed) takes requests
+    // but answers no more.
     if (FOptions.SilentAfter >= 0 && FReplies >= FOptions.SilentAfter) continue;
     for (auto& reply : replies) {
       // A reply starts once its request has crossed the line (and after the reply delay).

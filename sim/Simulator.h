@@ -14,8 +14,8 @@ namespace sim {
 struct TSimOptions {
   std::string PortDirectory;   // where to link the terminal as comN (empty: no link)
   int ComNumber = 0;           // N of comN (1-255)
-  bool Silent = false;         // take requests, answer nothing
-  long SilentAfter = -1;       // after this many replies, answer nothing (-1: never)
+  long SilentAfter = -1;       // after this many replies, take requests and answer nothing
+                               // (0: silent from the start; -1: never)
   bool Echo = false;           // send every received byte straight back, answer nothing
   int Noise = 0;               // random bytes (never ACK) before each reply
   int BadCrcEvery = 0;         // every k-th framed reply carries a wrong CRC

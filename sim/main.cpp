@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     else if (a == "--write-scenario") writeTo = value("a file");
     else if (a == "--ports") options.PortDirectory = value("a directory"), portsGiven = true;
     else if (a == "--com") options.ComNumber = static_cast<int>(numeric(1, 255));
-    else if (a == "--silent") options.Silent = true;
+    else if (a == "--silent") options.SilentAfter = 0;
     else if (a == "--silent-after") options.SilentAfter = numeric(0, 0x7FFFFFFF);
     else if (a == "--echo") options.Echo = true;
     else if (a == "--noise") options.Noise = static_cast<int>(numeric(0, 800));

@@ -172,7 +172,7 @@ TEST_F(SimulatorTest, FaultSwitchesShapeTheReply) {
     return r.size() == 12 && r[0] == STX && r[11] == ETX && Crc16(r.data() + 1, 10) == 0;
   };
   sim::TSimOptions silent, echo, noise, badCrc, drop;
-  silent.Silent = true;
+  silent.SilentAfter = 0;
   echo.Echo = true;
   noise.Noise = 5;
   badCrc.BadCrcEvery = 1;
