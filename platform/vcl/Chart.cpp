@@ -87,7 +87,7 @@ const std::vector<AnsiString>& kVertAxisNames() {
 }
 }  // namespace
 
-// ---- Parts ----------------------------------------------------------------------------------
+// ---- Pens, titles, legend and axes of the chart --------------------------------------------
 PUBLISHED(TChartPen) { published.Bool("Visible", &TChartPen::GetVisible, &TChartPen::SetVisible, true); }
 
 void TChartPen::SetVisible(bool Value) {

@@ -54,3 +54,88 @@ TEST(ExampleHost, ShotWorksWithoutADisplay) {
 }
 
 }  // namespace
+
+// ---- The map window, put up as the host program puts it up ----------------------------------
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include "Controls.hpp"
+#include "Graphics.hpp"
+#include "HostForms.h"
+#include "scripted.h"
+#include "user_input.h"
+
+namespace {
+
+class MapHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win32::scripted::SetUnexpectedHandler([](const std::string& m) { ADD_FAILURE() << m; });
+    win32::scripted::Begin();
+    form = new TMapHostForm(nullptr);
+    form->tmLive->SetEnabled(false);  // the live values would repaint on their own
+    form->Show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    delete form;
+    EXPECT_EQ(win32::scripted::End(), 0u) << "answers left unused";
+  }
+  QWidget* Widget(const char* name) const { return user_input::FindWidget("MapHostForm", name); }
+  // The map as the screen shows it, at a map pixel, once pending repaints are done.
+  COLORREF MapPixel(int x, int y) const {
+    QApplication::processEvents();
+    QWidget* map = Widget("Map");
+    const QPoint at = map->mapTo(map->window(), QPoint(x, y));
+    const QImage shown = map->screen()->grabWindow(map->window()->winId(), at.x(), at.y(), 1, 1).toImage();
+    const QRgb c = shown.pixel(0, 0);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+  }
+  TMapHostForm* form = nullptr;
+};
+
+// Check Map removes what the user agrees to remove, and the map no longer shows it.
+TEST_F(MapHostTest, ItemsThatCheckMapRemovedAreGoneFromTheMap) {
+  user_input::Click(Widget("rbMapEdit"));
+  ASSERT_EQ(form->Map->GetRunStatus(), ssMapEdit);
+  // Zone 5 belongs to the other task in the host's data table.
+  form->Map->DeleteHeaters(1);
+  THtrPad* stray = form->Map->NewHeater(5, 0);
+  ASSERT_NE(stray, nullptr);
+  stray->Left = 2, stray->Top = 2, stray->Right = 40, stray->Bottom = 40;
+  stray->IsNew = false;
+  form->Map->RepairChanged();
+  const COLORREF zone = MapPixel(20, 20);
+  ASSERT_NE(zone, RGB(255, 255, 255));
+
+  win32::scripted::Push(win32::scripted::Button(win32::scripted::Kind::MessageBox, IDYES, "Zone 5 is placed in the wrong task"));
+  win32::scripted::Push(win32::scripted::Button(win32::scripted::Kind::ShowMessage, IDOK, "data table"));
+  user_input::Click(Widget("bCheck"));
+  QApplication::processEvents();
+  EXPECT_EQ(form->Map->Heaters(0).size(), 4u);
+  EXPECT_EQ(MapPixel(20, 20), RGB(255, 255, 255));
+}
+
+// The map follows the size of its window, its items rescaled; the buttons keep to the right.
+TEST_F(MapHostTest, TheMapFollowsTheSizeOfItsWindow) {
+  const TRect zone = form->Map->HeaterRect(form->Map->Heaters(0).front());
+  auto* check = dynamic_cast<TControl*>(form->FindComponent("bCheck"));
+  ASSERT_NE(check, nullptr);
+  const int buttonGap = form->ClientWidth() - check->Left;
+  QWidget* window = Widget("MapHostForm");
+  ASSERT_NE(window, nullptr);
+  window->resize(window->width() + 240, window->height() + 180);  // as the desktop resizes it
+  QApplication::processEvents();
+  EXPECT_EQ(form->Map->Width, 720);
+  EXPECT_EQ(form->Map->Height, 540);
+  EXPECT_EQ(form->ClientWidth() - check->Left, buttonGap);
+  const TRect grown = form->Map->HeaterRect(form->Map->Heaters(0).front());
+  EXPECT_EQ(grown.Left, zone.Left * 3 / 2);
+  EXPECT_EQ(grown.Right, zone.Right * 3 / 2);
+  EXPECT_EQ(grown.Bottom, zone.Bottom * 3 / 2);
+}
+
+}  // namespace

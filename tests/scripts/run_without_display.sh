@@ -30,5 +30,40 @@ check "no display named" "No display:"
 check "an empty DISPLAY" "No display:" DISPLAY=
 check "a local display that is not running" "The display :$free is not running:" DISPLAY=":$free"
 check "a local display with a screen number" "The display :$free.0 is not running:" DISPLAY=":$free.0"
+
+# A display is taken as there when it accepts a connection, whichever socket offers it: a
+# server may listen on its abstract socket alone, or on a socket file, or (host:N) on TCP.
+listen() {  # perl socket setup, then: listens until killed
+  perl -MSocket -e "$1"' listen($s, 5) or die $!; sleep 30' &
+  LISTENER=$!
+}
+reachable() {  # name, expected exit code, then the environment settings
+  local name="$1" want="$2"; shift 2
+  local rc
+  env -u DISPLAY -u WAYLAND_DISPLAY "$@" bash "$ROOT/scripts/display-reachable" </dev/null
+  rc=$?
+  if [ "$rc" = "$want" ]; then passes=$((passes + 1)); else
+    echo "FAILED: $name (exit $rc, expected $want)"; fails=$((fails + 1)); fi
+}
+wait_up() { for _ in $(seq 1 50); do "$@" && return 0; sleep 0.1; done; return 1; }
+listen 'socket(my $s, AF_UNIX, SOCK_STREAM, 0) or die $!; bind($s, pack_sockaddr_un("\0/tmp/.X11-unix/X'$free'")) or die $!;'
+wait_up env DISPLAY=":$free" bash "$ROOT/scripts/display-reachable"
+reachable "an X server on its abstract socket only" 0 DISPLAY=":$free"
+reachable "the same with a screen number" 0 DISPLAY="unix:$free.0"
+kill $LISTENER; wait $LISTENER 2>/dev/null
+reachable "the same server gone" 2 DISPLAY=":$free"
+mkdir -p "$TMP/run"
+listen 'socket(my $s, AF_UNIX, SOCK_STREAM, 0) or die $!; bind($s, pack_sockaddr_un("'"$TMP"'/run/wl-test")) or die $!;'
+wait_up test -S "$TMP/run/wl-test"
+reachable "a Wayland display on its socket" 0 XDG_RUNTIME_DIR="$TMP/run" WAYLAND_DISPLAY=wl-test
+reachable "a Wayland display named by its path" 0 WAYLAND_DISPLAY="$TMP/run/wl-test"
+kill $LISTENER; wait $LISTENER 2>/dev/null
+reachable "a Wayland display that is not running" 2 XDG_RUNTIME_DIR="$TMP/run" WAYLAND_DISPLAY=wl-gone
+listen 'socket(my $s, AF_INET, SOCK_STREAM, 0) or die $!; setsockopt($s, SOL_SOCKET, SO_REUSEADDR, 1); bind($s, pack_sockaddr_in(6000 + '$free', inet_aton("127.0.0.1"))) or die $!;'
+sleep 0.3
+reachable "an X server on TCP" 0 DISPLAY="127.0.0.1:$free"
+kill $LISTENER; wait $LISTENER 2>/dev/null
+reachable "nothing named" 1
+
 echo "$passes passed, $fails failed"
 [ "$fails" = 0 ]
