@@ -105,6 +105,60 @@ OPENFILENAMEA FileDialog(TMainForm& Form, char* Name, const char* Filter, const 
   return ofn;
 }
 
+// The analyser a product dialog was opened for: the device node selected then, with the port
+// and text it had. Without a selected device (the link attached by other means) it is the port
+// the link held. Closing the dialog runs a device search that may select another device or
+// drop this one; a node pointer or a port handle alone may then stand for another device (a
+// new node at a freed address, a new port given a freed number), so all three must match.
+struct TDialogDevice {
+  TTreeNode* Node;
+  HANDLE Port;
+  AnsiString Text;
+};
+
+TDialogDevice DialogDevice(TMainForm& Form) {
+  if (TTreeNode* node = Form.tvPorts->GetSelected()) return {node, static_cast<HANDLE>(node->Data), node->GetText()};
+  return {nullptr, Form.Serial->Port, AnsiString()};
+}
+
+// The device's port while it is there to be written to, else null. A port that a listed node
+// holds counts only for that same node; one that no node holds, only when no node was
+// selected and the link still holds it.
+HANDLE PortOfDevice(TMainForm& Form, const TDialogDevice& Device) {
+  if (!Device.Port) return nullptr;
+  for (TTreeNode* n = Form.tvPorts->Items->GetFirstNode(); n; n = n->getNextSibling())
+    if (static_cast<HANDLE>(n->Data) == Device.Port)
+      return n == Device.Node && n->GetText() == Device.Text ? Device.Port : nullptr;
+  return !Device.Node && Form.Serial->Port == Device.Port ? Device.Port : nullptr;
+}
+
+// Whether the cache and the product list describe the device: it is there and selected.
+bool DeviceIsShown(TMainForm& Form, const TDialogDevice& Device) {
+  return PortOfDevice(Form, Device) && Form.tvPorts->GetSelected() == Device.Node;
+}
+
+// Sends a record to a slot of the device, asking whether to retry after each failure; a device
+// that is gone fails every attempt and nothing is sent elsewhere. The link goes over to the
+// device's port for the attempt only and then back to the port it held (the selected
+// device's), before any box lets the message loop run.
+void SendToDevice(TMainForm& Form, const TDialogDevice& Device, int Slot, const TProductRecord& Record) {
+  const TRequest r = WriteProductRequest(static_cast<uint8_t>(Slot), Record);
+  DBusSerial& link = *Form.Serial;
+  for (;;) {
+    if (const HANDLE port = PortOfDevice(Form, Device)) {
+      const HANDLE held = link.Port;
+      if (held != port) link.Attach(port);
+      const bool sent = link.Request(r.Payload, r.Length, r.ReplyLength);
+      if (held != port) {
+        if (held) link.Attach(held);
+        else link.Detach();
+      }
+      if (sent) return;
+    }
+    if (Application->MessageBox(kWriteFailed, "Error", MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) return;
+  }
+}
+
 // Writes the whole backup; false when any byte may not have reached the file.
 bool WriteBackup(const char* Name, const std::vector<uint8_t>& Content) {
   const bool ok = win32::WriteAnsiFile(Name, win32::FileMode::Write, Content.data(), Content.size());
@@ -192,15 +246,24 @@ void TMainForm::WriteProduct(int Slot) {
   ShowProduct(Slot);
 }
 
+// Closing the dialog activates the main window again, and the search that runs then may
+// select another device and reload the cache from it. So the record as the dialog opened and
+// the device it belongs to are noted first: OK writes to that device, and only when the user
+// changed the record; the cache and the list take it only while they describe that device.
 void TMainForm::EditProduct(int Slot) {
   if (!ValidSlot(Slot)) return;
-  TProductRecord copy = Products[Slot];
+  const TProductRecord opened = Products[Slot];
+  const TDialogDevice device = DialogDevice(*this);
+  TProductRecord copy = opened;
   copy.Skipped = 0;  // the dialog opens every product as enabled
   std::unique_ptr<TdlgEditProduct> dialog(new TdlgEditProduct(this, &copy));
   if (dialog->ShowModal() == mrOk) {
-    if (std::memcmp(&copy, &Products[Slot], sizeof copy) != 0) {
-      Products[Slot] = copy;
-      WriteProduct(Slot);
+    if (std::memcmp(&copy, &opened, sizeof copy) != 0) {
+      SendToDevice(*this, device, Slot, copy);
+      if (DeviceIsShown(*this, device)) {
+        Products[Slot] = copy;
+        ShowProduct(Slot);
+      }
     }
     CheckLogLimits();
   }

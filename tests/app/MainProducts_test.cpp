@@ -39,8 +39,8 @@ struct Product {
   std::string text;
 };
 
-std::string ScenarioOf(const std::vector<Product>& products) {
-  std::string s = "model 7\nserial 77\nversion 2 5\ncalibration-day 100\n";
+std::string ScenarioOf(const std::vector<Product>& products, int serial = 77) {
+  std::string s = "model 7\nserial " + std::to_string(serial) + "\nversion 2 5\ncalibration-day 100\n";
   for (const Product& p : products)
     s += "product " + std::to_string(p.slot) + " " + std::to_string(p.skipped) + " " + std::to_string(p.tests) +
          " " + std::to_string(p.o2Low) + " " + std::to_string(p.o2High) + " " + std::to_string(p.co2Low) + " " +
@@ -628,6 +628,220 @@ TEST_F(ProductsTest, DoubleClickEditsAndTheRightClickMenuReloadsTheRowsProduct) 
   EXPECT_EQ(sim->Requests(), std::vector<std::string>{ReadFrame(5)});
   EXPECT_EQ(form->Products[5].TestCount, 3);
   form->Hide();
+}
+
+// ---- The product dialog and the analyser it was opened for --------------------------------
+
+// The write requests among an analyser's requests.
+std::vector<std::string> Writes(const Sim& analyser) {
+  std::vector<std::string> out;
+  for (const std::string& r : analyser.Requests())
+    if (r.rfind("02 23 ", 0) == 0) out.push_back(r);
+  return out;
+}
+
+// A left click on a row of a list or tree of the shown main window, delivered to the window
+// at the row's place as the desktop delivers it.
+void ClickRow(const char* control, int row) {
+  auto* view = qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", control));
+  ASSERT_NE(view, nullptr) << control;
+  QWidget* top = view->window();
+  const QRect r = view->visualRect(view->model()->index(row, 0));
+  ASSERT_TRUE(r.isValid()) << control << " row " << row;
+  const QPoint at = view->viewport()->mapTo(top, QPoint(r.left() + 30, r.center().y()));
+  ASSERT_EQ(top->childAt(at), view->viewport());
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+  Application->ProcessMessages();
+}
+
+// The user in the product dialog: types at the end of the description (nothing when Typed is
+// empty), does Meanwhile, then clicks OK.
+std::function<void(void*)> TypeThenOk(std::string Typed, std::function<void()> Meanwhile = {}) {
+  return [Typed, Meanwhile](void* f) {
+    auto* d = dynamic_cast<TdlgEditProduct*>(static_cast<TCustomForm*>(f));
+    ASSERT_NE(d, nullptr);
+    QWidget* field = vclqt::WidgetOf(d->fDescription);
+    ASSERT_NE(field, nullptr);
+    if (!Typed.empty()) {
+      QTest::keyClick(field, Qt::Key_End);
+      QTest::keyClicks(field, QString::fromStdString(Typed));
+    }
+    if (Meanwhile) Meanwhile();
+    QTest::mouseClick(vclqt::WidgetOf(d->bOK), Qt::LeftButton);
+  };
+}
+
+// Two analysers on the shown main window: Kelo Device SN#:11 on COM3, listed first, and
+// Kelo Device SN#:22 on COM4, with other catalogues; the user has selected the second in the
+// tree. Closing the product dialog activates the window, and its search selects the first
+// again and reloads the cache from it.
+class TwoAnalysersTest : public ProductsTest {
+ protected:
+  // The analyser on COM4 alone when First is null.
+  void ShowWith(const std::vector<Product>* First, const std::vector<Product>& Second) {
+    if (First) first = Analyser(3, *First, 11);
+    second = Analyser(4, Second, 22);
+    MakeForm();
+    form->Show();  // the first activation lists the analysers and selects the first
+    Application->ProcessMessages();
+    if (First) {
+      ASSERT_EQ(form->tvPorts->Items->Count(), 2);
+      ClickRow("tvPorts", 1);
+    }
+    ASSERT_NE(form->tvPorts->GetSelected(), nullptr);
+    ASSERT_EQ(form->tvPorts->GetSelected()->GetText(), AnsiString("Kelo Device SN#:22"));
+    ASSERT_EQ(form->ProductLoaded[Second.front().slot], 1);
+    if (first) first->ClearRequests();
+    second->ClearRequests();
+  }
+  void TearDown() override {
+    if (form) form->Hide();
+    ProductsTest::TearDown();
+  }
+  // An analyser on a COM number with the given catalogue and serial number.
+  std::unique_ptr<Sim> Analyser(int com, const std::vector<Product>& products, int serial) {
+    const std::string scenario = WriteScenario(dir, "com" + std::to_string(com) + ".txt", ScenarioOf(products, serial));
+    auto analyser = std::make_unique<Sim>(dir, com, std::vector<std::string>{"--scenario", scenario});
+    EXPECT_TRUE(analyser->Ready()) << analyser->ready;
+    return analyser;
+  }
+  // The user clicks a button of the main window.
+  void Press(const char* button) {
+    QWidget* w = user_input::FindWidget("MainForm", button);
+    ASSERT_NE(w, nullptr) << button;
+    user_input::Click(w);
+    Application->ProcessMessages();
+  }
+  // The cache and the list hold the first analyser's product in its slot.
+  void ExpectFirstsProduct(const Product& p) {
+    const TProductRecord r = RecordOf(p);
+    EXPECT_EQ(std::memcmp(&form->Products[p.slot], &r, sizeof r), 0) << "slot " << p.slot;
+    const int i = IndexOfSlot(p.slot);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(Item(i)->GetCaption(), AnsiString("[" + std::to_string(p.slot + 1) + "] " + p.text));
+  }
+  // The link holds the port of the selected device.
+  void ExpectLinkOnSelected() {
+    TTreeNode* selected = form->tvPorts->GetSelected();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(form->Serial->Port, static_cast<HANDLE>(selected->Data));
+  }
+
+  std::unique_ptr<Sim> first, second;
+};
+
+const std::vector<Product> kFirstShop{{0, 0, 1, 2000, 2100, 10, 20, "Apricots"},
+                                      {1, 0, 2, 2000, 2100, 10, 20, "Bananas"},
+                                      {2, 0, 3, 2000, 2100, 10, 20, "Cherries"},
+                                      kApples};
+const std::vector<Product> kSecondShop{{0, 0, 4, 1900, 2000, 30, 40, "Damsons"},
+                                       {3, 0, 5, 1800, 1900, 50, 60, "Quince"},
+                                       {5, 0, 6, 1700, 1800, 70, 80, "Limes"}};
+
+// Edit Product and New Product on the second analyser write to it alone, the record the user
+// made, in the slot the dialog was opened for; the cache and the list stay the first's, which
+// the search selected again.
+TEST_F(TwoAnalysersTest, TheDialogWritesToTheAnalyserItWasOpenedFor) {
+  TProductRecord quinceJam = RecordOf(kSecondShop[1]);
+  SetProductDescription(quinceJam, "Quince Jam");
+  TProductRecord fresh;
+  std::memset(&fresh, 0, sizeof fresh);
+  fresh.TestCount = 1;  // the spin edit's least
+  SetProductDescription(fresh, "Fresh");
+  const struct {
+    const char* what;
+    int row;  // the product row clicked before Edit Product; -1: New Product
+    std::string typed;
+    int slot;
+    bool written;
+    TProductRecord record;
+  } cases[] = {
+      {"edit with a new description", 1, " Jam", 3, true, quinceJam},
+      {"new product in the lowest free slot", -1, "Fresh", 1, true, fresh},
+      {"OK without a change", 1, "", 3, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowWith(&kFirstShop, kSecondShop);
+    {
+      Script script;
+      scripted::Push(scripted::Form(TypeThenOk(c.typed)));
+      if (c.row >= 0) {
+        ClickRow("lvProducts", c.row);
+        ASSERT_EQ(form->lvProducts->GetSelected(), Item(c.row));
+        Press("bEditProduct");
+      } else {
+        Press("bNewProduct");
+      }
+    }
+    EXPECT_EQ(Writes(*second), c.written ? std::vector<std::string>{WriteFrame(c.slot, c.record)}
+                                         : std::vector<std::string>{});
+    EXPECT_TRUE(Writes(*first).empty());
+    EXPECT_EQ(form->tvPorts->GetSelected(), form->tvPorts->Items->GetFirstNode());
+    ExpectFirstsProduct(kFirstShop[c.slot]);
+    ExpectLinkOnSelected();
+    delete form;
+    form = nullptr;
+    first.reset();
+    second.reset();
+  }
+}
+
+// The analyser falls silent while its dialog is up: the search drops it, the write fails with
+// its prompt, and nothing reaches the analyser that is selected now or its cache. So too when
+// the same search finds a new analyser that takes the dropped one's place in the list.
+TEST_F(TwoAnalysersTest, AnAnalyserGoneBeforeOkGetsTheFailurePromptAndNoOtherIsWritten) {
+  for (bool another : {false, true}) {
+    SCOPED_TRACE(another ? "another analyser found" : "gone");
+    ShowWith(&kFirstShop, kSecondShop);
+    std::unique_ptr<Sim> third;
+    Script script;
+    scripted::Push(scripted::Form(TypeThenOk(" Jam", [&] {
+      second->Stop();
+      if (another) third = Analyser(5, kSecondShop, 33);
+    })));
+    scripted::Push(
+        scripted::Button(scripted::Kind::MessageBox, IDCANCEL, "Write Product Failed\nWould you like to retry?"));
+    ClickRow("lvProducts", 1);
+    Press("bEditProduct");
+    std::vector<std::string> listed;
+    for (TTreeNode* n : form->tvPorts->Items->Roots()) listed.push_back(n->GetText().str());
+    EXPECT_EQ(listed, (another ? std::vector<std::string>{"Kelo Device SN#:11", "Kelo Device SN#:33"}
+                               : std::vector<std::string>{"Kelo Device SN#:11"}));
+    EXPECT_EQ(form->tvPorts->GetSelected(), form->tvPorts->Items->GetFirstNode());
+    EXPECT_TRUE(Writes(*first).empty());
+    if (third) {
+      EXPECT_TRUE(Writes(*third).empty());
+    }
+    ExpectFirstsProduct(kApples);
+    ExpectLinkOnSelected();
+    const auto log = scripted::Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().kind, scripted::Kind::MessageBox);
+    EXPECT_EQ(log.back().caption, "Error");
+    delete form;
+    form = nullptr;
+    first.reset();
+    second.reset();
+  }
+}
+
+// With one analyser listed the search selects it again: the write goes to it and the cache
+// and the list show the new record.
+TEST_F(TwoAnalysersTest, WithOneAnalyserTheCacheAndTheListShowTheNewRecord) {
+  ShowWith(nullptr, kSecondShop);
+  {
+    Script script;
+    scripted::Push(scripted::Form(TypeThenOk(" Jam")));
+    ClickRow("lvProducts", 1);
+    Press("bEditProduct");
+  }
+  TProductRecord quinceJam = RecordOf(kSecondShop[1]);
+  SetProductDescription(quinceJam, "Quince Jam");
+  EXPECT_EQ(Writes(*second), std::vector<std::string>{WriteFrame(3, quinceJam)});
+  EXPECT_EQ(std::memcmp(&form->Products[3], &quinceJam, sizeof quinceJam), 0);
+  EXPECT_EQ(Row(IndexOfSlot(3)), "[4] Quince Jam|No|5|18.00%|19.00%|5.0%|6.0%");
+  ExpectLinkOnSelected();
 }
 
 // ---- Bulk loading ---------------------------------------------------------------------------
