@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "ControlsQt.h"
+#include "Forms.hpp"
 #include "TypInfo.hpp"
 
 namespace {
@@ -340,9 +341,19 @@ void TPageControl::SetActivePage(TTabSheet* Value) {
   if (Value && Value->FPageControl != this) return;
   if (ComponentState.Contains(csLoading)) FPendingActive = Value;
   if (FActivePage == Value) return;
+  TTabSheet* old = FActivePage;
   FActivePage = Value;
   // The shown sheet first, so the focus never lands on a hidden one.
   if (Value) Value->SetVisible(true);
+  // The focus stays with the page control (so Ctrl+Tab goes on turning pages) rather than
+  // being left to whatever the widget toolkit picks when its control is hidden.
+  TCustomForm* form = GetParentForm();
+  TWinControl* focus = form ? form->FocusedControl() : nullptr;
+  if (old && focus && old->ContainsControl(focus)) {
+    TWinControl* to = Value ? Value->FindNextControl(nullptr, true, true) : nullptr;
+    if (!to && CanFocus()) to = this;
+    if (to) to->SetFocus();
+  }
   for (TTabSheet* p : FPages)
     if (p != Value) p->SetVisible(false);
   if (Value) Value->BringToFront();
@@ -372,6 +383,25 @@ bool TPageControl::SelectTab(int TabIndex) {
   if (!allow) return false;
   SetActivePage(page);
   if (OnChange) OnChange(this);
+  return true;
+}
+
+bool TPageControl::SelectNextPage(bool GoForward) {
+  std::vector<TTabSheet*> tabs = VisibleTabs();
+  const int n = static_cast<int>(tabs.size());
+  if (n == 0) return false;
+  const int at = static_cast<int>(std::find(tabs.begin(), tabs.end(), FActivePage) - tabs.begin());
+  if (at == n) return SelectTab(GoForward ? 0 : n - 1);
+  return SelectTab((at + (GoForward ? 1 : n - 1)) % n);
+}
+
+bool TPageControl::DialogKey(WORD Key, TShiftState Shift) {
+  if (TCustomControl::DialogKey(Key, Shift)) return true;
+  if (Key != VK_TAB || !Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return false;
+  TCustomForm* form = GetParentForm();
+  TWinControl* focus = form ? form->FocusedControl() : nullptr;
+  if (!focus || !ContainsControl(focus)) return false;
+  SelectNextPage(!Shift.Contains(ssShift));
   return true;
 }
 

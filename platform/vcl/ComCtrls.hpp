@@ -94,7 +94,9 @@ class TPageControl : public TCustomControl {
   int PageCount() const { return static_cast<int>(FPages.size()); }
   TTabSheet* Pages(int Index) const;  // EListError when out of range
   // The sheet shown (null: none). Setting it shows that sheet and hides the others; it
-  // fires no OnChanging / OnChange (those come from the user's clicks on the tabs).
+  // fires no OnChanging / OnChange (those come from the user's clicks on the tabs). A focus
+  // on the sheet that goes away moves to the first tab stop of the new one, or else to the
+  // page control.
   TTabSheet* GetActivePage() const { return FActivePage; }
   void SetActivePage(TTabSheet* Value);
   int GetActivePageIndex() const;
@@ -105,6 +107,9 @@ class TPageControl : public TCustomControl {
   // Selects the sheet of a tab as a click on it does: asks OnChanging, shows the sheet,
   // fires OnChange. False when the change was refused or the tab is already shown.
   bool SelectTab(int TabIndex);
+  // Selects the next (or previous) shown tab after the active one, wrapping round at the
+  // ends, as SelectTab does: what Ctrl+Tab (Ctrl+Shift+Tab) does while the focus is inside.
+  bool SelectNextPage(bool GoForward);
   // The tab under a client point (-1: none) and the rectangle of a shown tab.
   int TabAt(int X, int Y) const;
   TRect TabRect(int TabIndex) const;
@@ -121,6 +126,9 @@ class TPageControl : public TCustomControl {
 
  protected:
   void Paint() override;
+  // Ctrl+Tab and Ctrl+Shift+Tab while the focus is on the page control or inside it, unless a
+  // page control inside the shown sheet holds the focus and takes the key first.
+  bool DialogKey(WORD Key, TShiftState Shift) override;
   // The painted surface, shown to assistive technology as a list of page tabs.
   TNativeWidget* CreateNativeWidget(TNativeWidget* ParentWidget) override;
 

@@ -1369,7 +1369,13 @@ void TWinControl::DefaultHandler(TMessage& Message) {
       TShiftState shift = KeyShift();
       KeyDown(key, shift);
       if (key != 0 && !WantsKey(key, shift)) {
-        if (TCustomForm* f = GetParentForm(); f && f->DialogKeyFrom(this, key, shift)) key = 0;
+        // The form takes Tab, Shift+Tab, Enter and Escape. A Tab it leaves (Ctrl+Tab,
+        // Ctrl+Shift+Tab) goes on to its controls in turn: a page control holding the focus
+        // turns its page.
+        if (TCustomForm* f = GetParentForm()) {
+          if (f->DialogKeyFrom(this, key, shift)) key = 0;
+          else if (key == VK_TAB && static_cast<TWinControl*>(f)->DialogKey(key, shift)) key = 0;
+        }
       }
       Message.Result = key;
       break;

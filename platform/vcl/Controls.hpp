@@ -533,9 +533,9 @@ class TWinControl : public TControl {
   void ClientResized(int OldClientWidth, int OldClientHeight);
   // Puts the children read from a description at the tab order places it gave them.
   void FixupTabList();
-  // A dialog key (Enter, Escape, Tab) that the focused control did not take: a child that
-  // answers it (a default or cancel button clicks itself) returns true. The base asks the
-  // children in turn.
+  // A dialog key (Enter, Escape, Ctrl+Tab) that the focused control and the form did not
+  // take: a child that answers it (a default or cancel button clicks itself, a page control
+  // holding the focus turns its page) returns true. The base asks the children in turn.
   virtual bool DialogKey(WORD Key, TShiftState Shift);
 
   std::vector<TControl*> FControls;

@@ -535,11 +535,13 @@ PUBLISHED(TRadioButton) {
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
   FWidth = 113;
   FHeight = 17;
+  FTabStop = false;
 }
 
 void TRadioButton::SetChecked(bool Value) {
   if (FChecked == Value) return;
   FChecked = Value;
+  SetTabStop(Value);
   Changed(syncState);
   if (!Value) return;
   // One choice per parent: the other radio buttons there go off (without clicking).

@@ -205,7 +205,9 @@ class TRadioButton : public TButtonControl {
   explicit TRadioButton(TComponent* AOwner);
 
   bool GetChecked() const { return FChecked; }
-  // Checking unchecks the other radio buttons of the same parent and clicks.
+  // Checking unchecks the other radio buttons of the same parent and clicks. Checking makes
+  // the button a tab stop and unchecking takes that away, so Tab enters a group at its
+  // checked button and leaves it; a button starts as no tab stop.
   void SetChecked(bool Value);
   TAlignment GetAlignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);

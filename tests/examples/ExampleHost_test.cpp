@@ -1,14 +1,30 @@
 // The example host's screenshot option: it paints the window into a BMP without a display.
+// Its map window, put up here from the host's own code: Tab round it chooses nothing, Check Map
+// shows what it removed gone, and the map follows the window's size.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "Controls.hpp"
+#include "ControlsQt.h"
+#include "Graphics.hpp"
+#include "HostForms.h"
+#include "scripted.h"
+#include "user_input.h"
 
 namespace fs = std::filesystem;
 
@@ -53,22 +69,38 @@ TEST(ExampleHost, ShotWorksWithoutADisplay) {
   EXPECT_EQ(static_cast<unsigned char>(bmp[topLeft]), 200);
 }
 
-}  // namespace
+// Only the checked radio button of each group is a tab stop, so Tab and Shift+Tab round the
+// window enter the run status and task groups at their chosen buttons and choose nothing.
+TEST(ExampleHost, TabRoundTheMapWindowKeepsItsRunStatusAndTask) {
+  TMapHostForm form(nullptr);
+  form.Show();
+  QApplication::processEvents();
+  const szRunSS status = form.Map->GetRunStatus();
+  const int task = form.Map->GetTaskNo();
+  TWinControl* start = form.FocusedControl();
+  ASSERT_NE(start, nullptr);
+  for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+    SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+    std::vector<std::string> radios;
+    for (int step = 0; step < 20; ++step) {
+      QTest::keyClick(vclqt::WidgetOf(form.FocusedControl()), key,
+                      key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      ASSERT_NE(form.FocusedControl(), nullptr);
+      EXPECT_EQ(form.Map->GetRunStatus(), status) << form.FocusedControl()->Name.str();
+      EXPECT_EQ(form.Map->GetTaskNo(), task) << form.FocusedControl()->Name.str();
+      if (dynamic_cast<TRadioButton*>(form.FocusedControl())) radios.push_back(form.FocusedControl()->Name.str());
+      if (form.FocusedControl() == start) break;
+    }
+    EXPECT_EQ(form.FocusedControl(), start) << "round the window";
+    std::sort(radios.begin(), radios.end());
+    EXPECT_EQ(radios, (std::vector<std::string>{"rbRepair", "rbTask1"}));
+    EXPECT_TRUE(form.rbRepair->GetChecked());
+    EXPECT_TRUE(form.rbTask1->GetChecked());
+  }
+  form.Hide();
+}
 
 // ---- The map window, put up as the host program puts it up ----------------------------------
-#include <QApplication>
-#include <QImage>
-#include <QScreen>
-#include <QTest>
-#include <QWidget>
-
-#include "Controls.hpp"
-#include "Graphics.hpp"
-#include "HostForms.h"
-#include "scripted.h"
-#include "user_input.h"
-
-namespace {
 
 class MapHostTest : public ::testing::Test {
  protected:

@@ -9,8 +9,10 @@
 #include <QAccessible>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QImage>
 #include <QTableView>
+#include <QTest>
 #include <QTreeView>
 #include <chrono>
 #include <cstdlib>
@@ -21,11 +23,13 @@
 
 #include "CSpin.hpp"
 #include "Chart.hpp"
+#include "EditCtrls.hpp"
 #include "ExtCtrls.hpp"
 #include "ControlsQt.h"
 #include "FormDesc.hpp"
 #include "Forms.hpp"
 #include "ImgList.hpp"
+#include "StdCtrls.hpp"
 #include "TypInfo.hpp"
 #include "gdi_qt.h"
 
@@ -706,6 +710,159 @@ TEST(PageControl, TabsAreAccessiblePageTabsThatSelectTheirSheet) {
   first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(pc->ActivePage(), sheets[2]);
   EXPECT_EQ(log, std::vector<std::string>{"changing"});
+  f.Hide();
+}
+
+// Two page controls, one on a sheet of the other, and an edit outside them; each sheet has a
+// button. The outer one's last sheet has its tab hidden. Their change events are logged.
+class TPagesForm : public TForm {
+  CLASS_INFO(TPagesForm, TForm)
+
+ public:
+  explicit TPagesForm(TComponent* AOwner) : TForm(AOwner) { InitInheritedComponent(kText); }
+  static const char* const kText;
+  bool allowOuter = true;
+  void Changing(TObject* Sender, bool& Allow) {
+    gLog.push_back("changing " + static_cast<TComponent*>(Sender)->Name.str());
+    if (Sender == FindComponent("pcOuter")) Allow = allowOuter;
+  }
+  void Change(TObject* Sender) { gLog.push_back("change " + static_cast<TComponent*>(Sender)->Name.str()); }
+};
+PUBLISHED(TPagesForm) { published.Method("Changing", &TPagesForm::Changing).Method("Change", &TPagesForm::Change); }
+
+const char* const TPagesForm::kText = R"(object PagesForm: TPagesForm
+  ClientWidth = 400
+  ClientHeight = 300
+  object eOutside: TEdit
+    Left = 8
+    Top = 8
+    Width = 100
+    Height = 21
+    TabOrder = 0
+  end
+  object pcOuter: TPageControl
+    Left = 8
+    Top = 40
+    Width = 380
+    Height = 250
+    TabOrder = 1
+    OnChange = Change
+    OnChanging = Changing
+    object tsOne: TTabSheet
+      Caption = 'One'
+      object bOne: TButton
+        Left = 8
+        Top = 8
+        TabOrder = 0
+      end
+    end
+    object tsTwo: TTabSheet
+      Caption = 'Two'
+      object bTwo: TButton
+        Left = 8
+        Top = 8
+        TabOrder = 0
+      end
+      object pcInner: TPageControl
+        Left = 8
+        Top = 40
+        Width = 300
+        Height = 150
+        TabOrder = 1
+        OnChange = Change
+        OnChanging = Changing
+        object tsInnerA: TTabSheet
+          Caption = 'A'
+          object bInnerA: TButton
+            Left = 8
+            Top = 8
+          end
+        end
+        object tsInnerB: TTabSheet
+          Caption = 'B'
+          object bInnerB: TButton
+            Left = 8
+            Top = 8
+          end
+        end
+      end
+    end
+    object tsThree: TTabSheet
+      Caption = 'Three'
+      object bThree: TButton
+        Left = 8
+        Top = 8
+      end
+    end
+    object tsHidden: TTabSheet
+      Caption = 'Hidden'
+      TabVisible = False
+      object bHidden: TButton
+        Left = 8
+        Top = 8
+      end
+    end
+  end
+end
+)";
+
+// Ctrl+Tab and Ctrl+Shift+Tab typed at the focused control turn the page of the innermost
+// page control holding the focus, as a click on the tab does (OnChanging may refuse, then
+// OnChange), wrapping round at the ends and skipping a hidden tab; the focus goes to the new
+// sheet. Outside a page control the keys do nothing to it.
+TEST(PageControl, CtrlTabTurnsThePageOfThePageControlHoldingTheFocus) {
+  RegisterClasses({TPagesForm::StaticClass()});
+  TPagesForm f(nullptr);
+  f.Show();
+  QApplication::processEvents();
+  auto* outer = static_cast<TPageControl*>(f.FindComponent("pcOuter"));
+  auto* inner = static_cast<TPageControl*>(f.FindComponent("pcInner"));
+  auto named = [&f](const char* name) { return static_cast<TWinControl*>(f.FindComponent(name)); };
+  struct Case {
+    const char* what;
+    const char* outerPage;  // before the key
+    const char* focus;      // before the key
+    bool back;              // Shift held too
+    bool allowOuter;
+    const char* outerAfter;
+    const char* innerAfter;
+    const char* focusAfter;
+    std::vector<std::string> log;
+  };
+  const std::vector<std::string> outerTurns{"changing pcOuter", "change pcOuter"};
+  const Case cases[] = {
+      {"next page", "tsOne", "bOne", false, true, "tsTwo", "tsInnerA", "bTwo", outerTurns},
+      {"previous page", "tsTwo", "bTwo", true, true, "tsOne", "tsInnerA", "bOne", outerTurns},
+      {"from the last shown tab round to the first", "tsThree", "bThree", false, true, "tsOne", "tsInnerA", "bOne",
+       outerTurns},
+      {"from the first tab round to the last shown", "tsOne", "bOne", true, true, "tsThree", "tsInnerA", "bThree",
+       outerTurns},
+      {"from the page control itself", "tsOne", "pcOuter", false, true, "tsTwo", "tsInnerA", "pcOuter", outerTurns},
+      {"refused", "tsOne", "bOne", false, false, "tsOne", "tsInnerA", "bOne", {"changing pcOuter"}},
+      {"the inner one takes it", "tsTwo", "bInnerA", false, true, "tsTwo", "tsInnerB", "bInnerB",
+       {"changing pcInner", "change pcInner"}},
+      {"the inner one wraps round", "tsTwo", "bInnerA", true, true, "tsTwo", "tsInnerB", "bInnerB",
+       {"changing pcInner", "change pcInner"}},
+      {"beside the inner one", "tsTwo", "bTwo", false, true, "tsThree", "tsInnerA", "bThree", outerTurns},
+      {"outside", "tsTwo", "eOutside", false, true, "tsTwo", "tsInnerA", "eOutside", {}},
+  };
+  for (const Case& c : cases) {
+    outer->SetActivePage(static_cast<TTabSheet*>(f.FindComponent(c.outerPage)));
+    inner->SetActivePage(static_cast<TTabSheet*>(f.FindComponent("tsInnerA")));
+    named(c.focus)->SetFocus();
+    f.allowOuter = c.allowOuter;
+    gLog.clear();
+    ASSERT_EQ(f.FocusedControl(), named(c.focus)) << c.what;
+    Qt::KeyboardModifiers mods = Qt::ControlModifier;
+    if (c.back) mods |= Qt::ShiftModifier;
+    QTest::keyClick(vclqt::WidgetOf(f.FocusedControl()), Qt::Key_Tab, mods);
+    EXPECT_EQ(outer->ActivePage()->Name.str(), c.outerAfter) << c.what;
+    EXPECT_EQ(inner->ActivePage()->Name.str(), c.innerAfter) << c.what;
+    EXPECT_EQ(gLog, c.log) << c.what;
+    ASSERT_NE(f.FocusedControl(), nullptr) << c.what;
+    EXPECT_EQ(f.FocusedControl()->Name.str(), c.focusAfter) << c.what;
+    EXPECT_TRUE(vclqt::WidgetOf(f.FocusedControl())->hasFocus()) << c.what;
+  }
   f.Hide();
 }
 

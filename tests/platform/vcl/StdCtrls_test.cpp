@@ -347,6 +347,102 @@ TEST_F(Fixture, RadioButtonsChooseOnFocusAndArrowsStayInTheirPanel) {
   f.Hide();
 }
 
+// Three radio buttons between two edits, the second one checked; none is a tab stop by its
+// description.
+const char* kRadioGroupForm = R"(object AllForm: TAllForm
+  ClientWidth = 300
+  ClientHeight = 140
+  object eFirst: TEdit
+    Left = 8
+    Top = 8
+    TabOrder = 0
+  end
+  object rbA: TRadioButton
+    Left = 8
+    Top = 36
+    Caption = 'A'
+    TabOrder = 1
+    OnClick = Clicked
+  end
+  object rbB: TRadioButton
+    Left = 8
+    Top = 60
+    Caption = 'B'
+    Checked = True
+    TabOrder = 2
+    OnClick = Clicked
+  end
+  object rbC: TRadioButton
+    Left = 8
+    Top = 84
+    Caption = 'C'
+    TabOrder = 3
+    OnClick = Clicked
+  end
+  object eSecond: TEdit
+    Left = 8
+    Top = 108
+    TabOrder = 4
+  end
+end
+)";
+
+// Only the checked radio button of a group is a tab stop: Tab and Shift+Tab enter the group
+// at it without changing the choice and leave the group with the next key; choosing another
+// button (by an arrow key or the program) moves the tab stop; with none checked Tab passes the
+// group by.
+TEST_F(Fixture, TabEntersARadioGroupAtItsCheckedButtonOnly) {
+  TAllForm f(nullptr, kRadioGroupForm);
+  f.Show();
+  QApplication::processEvents();
+  auto control = [&f](const std::string& name) { return static_cast<TWinControl*>(f.FindComponent(name.c_str())); };
+  auto radio = [&](const char* name) { return static_cast<TRadioButton*>(control(name)); };
+  struct Step {
+    const char* what;
+    const char* from;            // the control focused first (null: where the focus is)
+    std::function<void()> act;   // what the program does first (may be empty)
+    Qt::Key key;                 // typed at the focused control (Backtab: Shift+Tab)
+    const char* focus;           // focused after the key
+    const char* checked;         // the checked button ("": none)
+    std::string tabStops;        // the buttons that are tab stops
+    std::vector<std::string> log;
+  };
+  const Step steps[] = {
+      {"Tab enters the group at its checked button", "eFirst", {}, Qt::Key_Tab, "rbB", "rbB", "rbB", {}},
+      {"the next Tab leaves the group", nullptr, {}, Qt::Key_Tab, "eSecond", "rbB", "rbB", {}},
+      {"Shift+Tab enters at the checked button", nullptr, {}, Qt::Key_Backtab, "rbB", "rbB", "rbB", {}},
+      {"the next Shift+Tab leaves it", nullptr, {}, Qt::Key_Backtab, "eFirst", "rbB", "rbB", {}},
+      {"an arrow chooses the next button, now the tab stop", "rbB", {}, Qt::Key_Up, "rbA", "rbA", "rbA",
+       {"click rbA"}},
+      {"Tab enters there", "eFirst", {}, Qt::Key_Tab, "rbA", "rbA", "rbA", {}},
+      {"checking another makes it the tab stop", "eFirst", [&] { radio("rbC")->SetChecked(true); }, Qt::Key_Tab,
+       "rbC", "rbC", "rbC", {"click rbC"}},
+      {"with none checked Tab passes the group by", "eFirst", [&] { radio("rbC")->SetChecked(false); }, Qt::Key_Tab,
+       "eSecond", "", "", {}},
+      {"and so does Shift+Tab", nullptr, {}, Qt::Key_Backtab, "eFirst", "", "", {}},
+  };
+  for (const Step& s : steps) {
+    if (s.from) control(s.from)->SetFocus();
+    gLog.clear();
+    if (s.act) s.act();
+    ASSERT_NE(f.FocusedControl(), nullptr) << s.what;
+    QTest::keyClick(vclqt::WidgetOf(f.FocusedControl()), s.key,
+                    s.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    ASSERT_NE(f.FocusedControl(), nullptr) << s.what;
+    EXPECT_EQ(f.FocusedControl()->Name.str(), s.focus) << s.what;
+    std::string checked, tabStops;
+    for (const char* name : {"rbA", "rbB", "rbC"}) {
+      if (radio(name)->GetChecked()) checked += name;
+      if (radio(name)->TabStop) tabStops += name;
+      EXPECT_EQ(WidgetNamed<QRadioButton>(f, name)->isChecked(), radio(name)->GetChecked()) << s.what << " " << name;
+    }
+    EXPECT_EQ(checked, s.checked) << s.what;
+    EXPECT_EQ(tabStops, s.tabStops) << s.what;
+    EXPECT_EQ(gLog, s.log) << s.what;
+  }
+  f.Hide();
+}
+
 TEST_F(Fixture, ComboBoxSelectionAndItsEvents) {
   TAllForm f(nullptr, kAllForm);
   f.Show();
