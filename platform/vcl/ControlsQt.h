@@ -66,9 +66,13 @@ struct BoxButton {
   int result;
   int qtButton;  // QMessageBox::StandardButton
 };
+// Whose window a box is: the system's (the application's message box, the exception box),
+// which leaves the active form as it is, or a form of the program (the message dialogs),
+// which takes activation while it is up and gives it back when it closes.
+enum class BoxWindow { System, ProgramForm };
 // Shows a modal message box (or takes its answer from the scripted hook while a script is
 // active): the result of the button pressed; escapeResult when it is closed.
-int RunMessageBox(int scriptedKind, const AnsiString& text, const AnsiString& caption, BoxIcon icon,
-                  const std::vector<BoxButton>& buttons, int defaultResult, int escapeResult);
+int RunMessageBox(int scriptedKind, BoxWindow window, const AnsiString& text, const AnsiString& caption,
+                  BoxIcon icon, const std::vector<BoxButton>& buttons, int defaultResult, int escapeResult);
 
 }  // namespace vclqt

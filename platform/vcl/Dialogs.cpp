@@ -1,4 +1,6 @@
-// Dialogs: message dialogs on the shared message box of the Qt back end.
+// Dialogs: message dialogs on the shared message box of the Qt back end. A message dialog is
+// a form of the program: the active form steps back while it is up and is activated again
+// when it closes.
 #include "Dialogs.hpp"
 
 #include <QMessageBox>
@@ -55,7 +57,8 @@ int Show(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
       break;
     }
   }
-  return vclqt::RunMessageBox(static_cast<int>(win32::scripted::Kind::MessageDlg), Msg, caption, icon, list, def, escape);
+  return vclqt::RunMessageBox(static_cast<int>(win32::scripted::Kind::MessageDlg), vclqt::BoxWindow::ProgramForm, Msg,
+                              caption, icon, list, def, escape);
 }
 
 }  // namespace
@@ -69,6 +72,6 @@ int MessageDlgPos(const AnsiString& Msg, TMsgDlgType DlgType, TMsgDlgButtons But
 }
 
 void ShowMessage(const AnsiString& Msg) {
-  vclqt::RunMessageBox(static_cast<int>(win32::scripted::Kind::ShowMessage), Msg, Application->Title,
-                       vclqt::BoxIcon::None, {{mrOk, QMessageBox::Ok}}, mrOk, mrOk);
+  vclqt::RunMessageBox(static_cast<int>(win32::scripted::Kind::ShowMessage), vclqt::BoxWindow::ProgramForm, Msg,
+                       Application->Title, vclqt::BoxIcon::None, {{mrOk, QMessageBox::Ok}}, mrOk, mrOk);
 }

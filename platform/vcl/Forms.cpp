@@ -8,10 +8,13 @@
 // original desktop intact.
 //
 // Activation is tracked here, not left to the window manager: a form becomes the active
-// form when it is shown, when a modal form or message box it stood behind closes, or when
+// form when it is shown, when a modal form or message dialog it stood behind closes, or when
 // the desktop activates its window. Each change fires OnDeactivate on the old and OnActivate
 // on the new form, so "focus came back from a dialog" works on the offscreen platform too,
-// and happens once whatever the desktop does with the focus afterwards.
+// and happens once whatever the desktop does with the focus afterwards. The application's
+// message box, the exception box and the file dialogs are the system's windows, not forms of
+// the program: the active form stays active while they are up and nothing is activated when
+// they close.
 #include "Forms.hpp"
 
 #include <QApplication>
@@ -70,7 +73,7 @@ class FormWindow : public QWidget {
     if (!syncing) NativeResized();
   }
   void changeEvent(QEvent* e) override {
-    // The desktop activated this window. Behind a modal form no other form can become
+    // The desktop activated this window. Behind a modal form or box no other form can become
     // active (late activations of windows shown earlier arrive while a dialog is up).
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && form_->Visible &&
         (ModalStack().empty() || ModalStack().back() == form_))
@@ -91,7 +94,7 @@ void SetActiveForm(TCustomForm* f) {
 }
 
 // ---- Modal windows ----
-// While a modal window of the program is up (a modal form, a message box, a file dialog) the
+// While a modal window is up (a modal form, a message box or dialog, a file dialog) the
 // pointer over it is the default one, whatever the screen cursor was: the hourglass of a
 // long read, or the pointer hidden by a drag on the map whose release opened the dialog.
 // When it closes, the screen cursor it found comes back, unless the program set one
@@ -120,10 +123,10 @@ void PopModal(TCustomForm* f) {
   if (it != stack.rend()) stack.erase(std::next(it).base());
 }
 
-// A modal window closed: the form it stood in front of is the active form again, or the
-// main form when that one has gone. Nothing changes when another form was activated
-// meanwhile. The desktop's own activation of that window, which may or may not follow,
-// then finds it active already and fires nothing more.
+// A modal form or message dialog closed: the form it stood in front of is the active form
+// again, or the main form when that one has gone. Nothing changes when another form was
+// activated meanwhile. The desktop's own activation of that window, which may or may not
+// follow, then finds it active already and fires nothing more.
 void ReturnActivation(TCustomForm* before, TCustomForm* closing) {
   if (gActive != closing) return;
   TCustomForm* next = before && before != closing && LiveForms().count(before) && before->Visible ? before : nullptr;
@@ -788,13 +791,14 @@ int ShowBox(win32::scripted::Kind kind, TCustomForm* owner, const AnsiString& te
   return escapeResult;
 }
 
-// A box up: the active form steps back (a null entry on the modal stack, so no form of the
-// program is active) and the default pointer shows, until the box is gone, however it goes.
+// A box up, until it is gone, however it goes: the default pointer shows, and a null entry
+// on the modal stack keeps the desktop from activating any form behind it. A box that is a
+// form of the program also makes the active form step back, so that no form is active.
 class BoxUp {
  public:
-  BoxUp() : before(ActiveForm()), pointer_(ShowDefaultPointer()) {
+  explicit BoxUp(BoxWindow window) : before(ActiveForm()), pointer_(ShowDefaultPointer()) {
     ModalStack().push_back(nullptr);
-    SetActiveForm(nullptr);
+    if (window == BoxWindow::ProgramForm) SetActiveForm(nullptr);
   }
   ~BoxUp() {
     PopModal(nullptr);
@@ -810,19 +814,21 @@ class BoxUp {
 
 }  // namespace
 
-// A box is modal like a form: the active form steps back while it is up and is activated
-// again when it closes.
-int RunMessageBox(int scriptedKind, const AnsiString& text, const AnsiString& caption, BoxIcon icon,
-                  const std::vector<BoxButton>& buttons, int defaultResult, int escapeResult) {
+// A box that is a form of the program is modal like any form: the active form steps back
+// while it is up and is activated again when it closes. A system box leaves the active form
+// as it is; the desktop's activation of that form's window once the box is gone finds it
+// active already and fires nothing.
+int RunMessageBox(int scriptedKind, BoxWindow window, const AnsiString& text, const AnsiString& caption,
+                  BoxIcon icon, const std::vector<BoxButton>& buttons, int defaultResult, int escapeResult) {
   TCustomForm* before = nullptr;
   int result = escapeResult;
   {
-    BoxUp up;
+    BoxUp up(window);
     before = up.before;
     result = ShowBox(static_cast<win32::scripted::Kind>(scriptedKind), before, text, caption, icon, buttons,
                      defaultResult, escapeResult);
   }
-  ReturnActivation(before, nullptr);
+  if (window == BoxWindow::ProgramForm) ReturnActivation(before, nullptr);
   return result;
 }
 
@@ -903,16 +909,16 @@ int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {
   for (const BoxButton& x : b)
     if (x.result == IDCANCEL) escape = IDCANCEL;
   if ((Flags & MB_TYPEMASK) == MB_YESNO) escape = IDNO;
-  return vclqt::RunMessageBox(static_cast<int>(win32::scripted::Kind::MessageBox), Text ? Text : "",
-                              Caption ? Caption : "", icon, b, b[def].result, escape);
+  return vclqt::RunMessageBox(static_cast<int>(win32::scripted::Kind::MessageBox), vclqt::BoxWindow::System,
+                              Text ? Text : "", Caption ? Caption : "", icon, b, b[def].result, escape);
 }
 
 void TApplication::ShowException(Exception* E) {
   AnsiString msg = E ? E->Message : AnsiString();
   // A message that does not end in punctuation gets a full stop.
   if (!msg.IsEmpty() && static_cast<unsigned char>(msg[msg.Length()]) > '.') msg += ".";
-  vclqt::RunMessageBox(static_cast<int>(win32::scripted::Kind::ExceptionBox), msg, FTitle, vclqt::BoxIcon::Error,
-                       {{IDOK, QMessageBox::Ok}}, IDOK, IDOK);
+  vclqt::RunMessageBox(static_cast<int>(win32::scripted::Kind::ExceptionBox), vclqt::BoxWindow::System, msg, FTitle,
+                       vclqt::BoxIcon::Error, {{IDOK, QMessageBox::Ok}}, IDOK, IDOK);
 }
 
 void TApplication::HandleException(TObject*) {

@@ -1,26 +1,41 @@
 // The main window against simulated analysers: construction, the device search over the
-// COM ports, device selection and the details grid, the about box, the wire traffic of a
-// start-up and the single-instance hand-over between two processes of the program.
+// COM ports, device selection and the details grid, the boxes and dialogs that do or do not
+// activate the window again (and so run a search), the wire traffic of a start-up and the
+// single-instance hand-over between two processes of the program.
 #include "Main.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
 #include "About.h"
 #include "AppHarness.h"
+#include "Menus.hpp"
 #include "sync.h"
+#include "user_input.h"
 #include "winmsg.h"
 
 using namespace apptest;
+namespace scripted = win32::scripted;
 
 namespace {
+
+const std::string kIdentify = "02 26 B3 4B 03";
+const std::string kClearLog = "02 25 28 79 03";
+const char* const kIncompatible =
+    "A device was found running software that is incompatible with this version of Mirn Interface.  Please "
+    "contact Brelmoor Controls to obtain a software update to enable this device to work with this Interface.";
 
 class MainFormTest : public ::testing::Test {
  protected:
@@ -39,16 +54,6 @@ class MainFormTest : public ::testing::Test {
     extra.insert(extra.begin(), {"--scenario", path});
     auto sim = std::make_unique<Sim>(dir, com, extra);
     EXPECT_TRUE(sim->Ready()) << sim->ready;
-    return sim;
-  }
-  // The window shown with one analyser on COM3, listed by the first activation's search; the
-  // requests of that search are forgotten.
-  std::unique_ptr<Sim> ShownWithOneAnalyser() {
-    auto sim = Analyser(3, "model 7\nserial 77\nversion 2 5\n");
-    Make();
-    form->Show();
-    EXPECT_EQ(NodeTexts(), std::vector<std::string>{"Kelo Device SN#:77"});
-    sim->ClearRequests();
     return sim;
   }
   std::vector<std::string> NodeTexts() const {
@@ -189,10 +194,7 @@ TEST_F(MainFormTest, SilentListedDeviceWithOldSoftwareIsReportedAndKept) {
   a->Stop();
   {
     Script script;
-    win32::scripted::Push(win32::scripted::Button(
-        win32::scripted::Kind::MessageBox, IDOK,
-        "A device was found running software that is incompatible with this version of Mirn Interface.  Please "
-        "contact Brelmoor Controls to obtain a software update to enable this device to work with this Interface."));
+    scripted::Push(scripted::Button(scripted::Kind::MessageBox, IDOK, kIncompatible));
     form->search_devicesExecute(nullptr);
   }
   EXPECT_EQ(NodeTexts(), std::vector<std::string>{"Kelo Device SN#:1"});
@@ -222,50 +224,6 @@ TEST_F(MainFormTest, SecondPressStopsTheScan) {
   EXPECT_TRUE(late->Requests().empty());
 }
 
-TEST_F(MainFormTest, ClosingTheAboutBoxActivatesTheWindowAndSearchesAgain) {
-  auto sim = ShownWithOneAnalyser();
-  {
-    Script script;
-    win32::scripted::Push(win32::scripted::Form(
-        [](void* f) {
-          auto* about = static_cast<TdlgAbout*>(static_cast<TObject*>(f));
-          EXPECT_EQ(about->Label2->GetCaption(), AnsiString("Kelo Analyser Interface"));
-          EXPECT_EQ(about->Image1->Picture->GetWidth(), 250);
-          EXPECT_EQ(about->Image1->Picture->GetHeight(), 64);
-        },
-        mrOk));
-    form->menu_help_aboutExecute(nullptr);
-  }
-  // Revalidation of the listed device, then the selection's queries.
-  std::vector<std::string> wire = sim->Requests();
-  ASSERT_GE(wire.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 4),
-            (std::vector<std::string>{"02 26 B3 4B 03", "02 26 B3 4B 03", "02 20 85 2E 03", "02 28 CD A2 03"}));
-  form->Hide();
-}
-
-// A message box is modal as a dialog is: closing the clock's report activates the window
-// again, and that activation runs one search.
-TEST_F(MainFormTest, ClosingTheClocksMessageBoxActivatesTheWindowAndSearchesOnce) {
-  auto sim = ShownWithOneAnalyser();
-  {
-    Script script;
-    win32::scripted::Push(
-        win32::scripted::Button(win32::scripted::Kind::MessageBox, IDOK, "Clock Synchronisation Successful"));
-    form->device_sync_rtcExecute(nullptr);
-  }
-  Application->ProcessMessages();
-  // The clock, then the revalidation of the listed device and the selection's queries.
-  std::vector<std::string> wire = sim->Requests();
-  ASSERT_GE(wire.size(), 5u);
-  EXPECT_EQ(wire[0].rfind("02 24 ", 0), 0u) << wire[0];
-  EXPECT_EQ(std::vector<std::string>(wire.begin() + 1, wire.begin() + 5),
-            (std::vector<std::string>{"02 26 B3 4B 03", "02 26 B3 4B 03", "02 20 85 2E 03", "02 28 CD A2 03"}));
-  EXPECT_EQ(std::count(wire.begin(), wire.end(), "02 26 B3 4B 03"), 2) << "one search";
-  EXPECT_EQ(form->search_devices->GetCaption(), AnsiString("Search for Devices"));
-  form->Hide();
-}
-
 TEST_F(MainFormTest, DeletingANodeClosesItsPort) {
   auto sim = Analyser(3, "model 7\nserial 5\nversion 2 5\n");
   Make();
@@ -288,6 +246,208 @@ TEST_F(MainFormTest, ClosingSetsAppClosing) {
   EXPECT_EQ(action, caFree);
   form->bCancelClick(nullptr);
   EXPECT_EQ(CancelRequested, 1);
+}
+
+// ---- Boxes and the window's activation ---------------------------------------------------------
+
+// Two analysers listed by the first activation's search, Kelo SN 1 on COM3 and Kelo SN 2 on
+// COM5, each with a sample log of two samples.
+class TwoAnalysersTest : public MainFormTest {
+ protected:
+  static constexpr const char* kTwoSamples = "sample 600000000 20.9 0.5 255 0\nsample 600000060 20.8 0.6 255 1\n";
+  void TearDown() override {
+    if (form) form->Hide();
+    MainFormTest::TearDown();
+  }
+  // The window shown with both listed, the first selected by the search. The scenarios are
+  // Extra's lines after the identity; the simulators take the options given for each.
+  void Show(const std::string& version = "2 5", const std::string& extra = kTwoSamples,
+            std::vector<std::string> firstOptions = {}, std::vector<std::string> secondOptions = {}) {
+    first = Analyser(3, "model 7\nserial 1\nversion " + version + "\n" + extra, firstOptions);
+    second = Analyser(5, "model 7\nserial 2\nversion " + version + "\n" + extra, secondOptions);
+    Make();
+    form->Show();
+    Application->ProcessMessages();
+    ASSERT_EQ(NodeTexts(), (std::vector<std::string>{"Kelo Device SN#:1", "Kelo Device SN#:2"}));
+  }
+  // ... then the user clicks the second node, whose device, products and log are read; the
+  // requests so far are forgotten.
+  void ShowAndSelectTheSecond() {
+    Show();
+    ASSERT_EQ(form->tvPorts->GetSelected(), Node(0));
+    const QPoint at = NodePoint(1);
+    QTest::mouseClick(Tree()->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    Application->ProcessMessages();
+    ASSERT_EQ(form->tvPorts->GetSelected(), Node(1));
+    ASSERT_EQ(Detail(0), "2");
+    ASSERT_EQ(Ticks(), std::vector<bool>(2, true));
+    first->ClearRequests();
+    second->ClearRequests();
+  }
+  TTreeNode* Node(int i) const { return form->tvPorts->Items->Roots().at(static_cast<size_t>(i)); }
+  QAbstractItemView* Tree() const {
+    return qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", "tvPorts"));
+  }
+  // The middle of a node's row in the window's pixels: a click there goes to the tree's viewport.
+  QPoint NodePoint(int row) const {
+    QAbstractItemView* tree = Tree();
+    EXPECT_NE(tree, nullptr);
+    QWidget* top = tree->window();
+    const QRect r = tree->visualRect(tree->model()->index(row, 0));
+    const QPoint p = tree->viewport()->mapTo(top, QPoint(r.left() + 20, r.center().y()));
+    EXPECT_EQ(top->childAt(p), tree->viewport());
+    return p;
+  }
+  // "Sync Clock" chosen from the menu a right click on the node opens.
+  void SyncClockFromTheNodesMenu(int row) {
+    TPopupMenu::SetTrackHook([this](TPopupMenu* menu, int, int) -> TMenuItem* {
+      EXPECT_EQ(menu, form->muDevice);
+      for (int i = 0; i < menu->Items->Count(); ++i)
+        if (menu->Items->GetItem(i)->GetCaption() == "Sync Clock") return menu->Items->GetItem(i);
+      return nullptr;
+    });
+    const QPoint at = NodePoint(row);
+    QWindow* window = Tree()->window()->windowHandle();
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+    Application->ProcessMessages();
+    TPopupMenu::SetTrackHook(nullptr);
+  }
+  void ClickButton(const char* name) {
+    QWidget* button = user_input::FindWidget("MainForm", name);
+    ASSERT_NE(button, nullptr) << name;
+    user_input::Click(button);
+    Application->ProcessMessages();
+  }
+  std::vector<bool> Ticks() const {
+    std::vector<bool> out;
+    for (int i = 0; i < form->lvLogs->Items->Count(); ++i) out.push_back(form->lvLogs->Items->GetItem(i)->GetChecked());
+    return out;
+  }
+
+  std::unique_ptr<Sim> first, second;
+};
+
+// The application's message box is the system's, not a form of the program: the window stays
+// active while it is up and nothing activates it when it closes, so no search runs and the
+// command goes on with the analyser the user selected. Each command's requests reach the
+// second analyser only; the selection and the ticks stay as they were.
+TEST_F(TwoAnalysersTest, AMessageBoxLeavesTheSelectionAndRunsNoSearch) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // done before the command, with no box
+    std::vector<scripted::Answer> answers;
+    std::function<void()> command;
+    std::vector<std::string> secondWire;  // each request starts with the one given here
+    std::vector<bool> ticks;
+  };
+  const Case cases[] = {
+      {"Clear Sample Log answered Yes", nullptr,
+       {scripted::Button(scripted::Kind::MessageBox, IDYES, "completely erase the sample log")},
+       [&] { ClickButton("bClearLogs"); }, {kClearLog}, {}},
+      {"Backup Selected Items with nothing ticked", [&] { ClickButton("bDeselectAll"); },
+       {scripted::Button(scripted::Kind::MessageBox, IDOK, "No Items are selected for Export")},
+       [&] { ClickButton("bBackupLogs"); }, {}, {false, false}},
+      {"Sync Clock, reported done", nullptr,
+       {scripted::Button(scripted::Kind::MessageBox, IDOK, "Clock Synchronisation Successful")},
+       [&] { SyncClockFromTheNodesMenu(1); }, {"02 24 "}, {true, true}},
+      // The second analyser has gone: the retry tries it again, then Cancel ends.
+      {"Sync Clock failed, Retry, then Cancel", [&] { second->Stop(); },
+       {scripted::Button(scripted::Kind::MessageBox, IDRETRY, "Clock Synchronisation Failed"),
+        scripted::Button(scripted::Kind::MessageBox, IDCANCEL, "Clock Synchronisation Failed")},
+       [&] { SyncClockFromTheNodesMenu(1); }, {}, {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(ShowAndSelectTheSecond());
+    if (c.before) c.before();
+    {
+      Script script;
+      for (const scripted::Answer& a : c.answers) scripted::Push(a);
+      c.command();
+      EXPECT_EQ(scripted::Log().size(), c.answers.size());
+    }
+    Application->ProcessMessages();
+    EXPECT_EQ(form->tvPorts->GetSelected(), Node(1));
+    EXPECT_EQ(Detail(0), "2");
+    EXPECT_EQ(Ticks(), c.ticks);
+    EXPECT_EQ(first->Requests(), std::vector<std::string>{}) << "the first analyser is left alone";
+    const std::vector<std::string> wire = second->Requests();
+    EXPECT_EQ(wire.size(), c.secondWire.size());
+    for (size_t i = 0; i < std::min(wire.size(), c.secondWire.size()); ++i)
+      EXPECT_EQ(wire[i].rfind(c.secondWire[i], 0), 0u) << wire[i];
+    EXPECT_EQ(form->search_devices->GetCaption(), AnsiString("Search for Devices"));
+    form->Hide();
+    delete form;
+    form = nullptr;
+    first.reset();
+    second.reset();
+  }
+}
+
+// The about box is a form of the program: closing it activates the window again, and that
+// activation runs a full search, which selects the first analyser again and reads it.
+TEST_F(TwoAnalysersTest, ClosingTheAboutBoxActivatesTheWindowAndSearchesAgain) {
+  ShowAndSelectTheSecond();
+  auto* bar = qobject_cast<QMenuBar*>(user_input::FindWidget("MainForm", "menus"));
+  ASSERT_NE(bar, nullptr);
+  QAction* about = nullptr;
+  for (QAction* menu : bar->actions())
+    if (menu->menu())
+      for (QAction* item : menu->menu()->actions())
+        if (item->text().startsWith("A&bout")) about = item;
+  ASSERT_NE(about, nullptr);
+  {
+    Script script;
+    scripted::Push(scripted::Form(
+        [](void* f) {
+          auto* dialog = static_cast<TdlgAbout*>(static_cast<TObject*>(f));
+          EXPECT_EQ(dialog->Label2->GetCaption(), AnsiString("Kelo Analyser Interface"));
+          EXPECT_EQ(dialog->Image1->Picture->GetWidth(), 250);
+          EXPECT_EQ(dialog->Image1->Picture->GetHeight(), 64);
+        },
+        mrOk));
+    about->trigger();
+    Application->ProcessMessages();
+    EXPECT_EQ(scripted::Log().size(), 1u);
+  }
+  EXPECT_EQ(form->tvPorts->GetSelected(), Node(0));
+  EXPECT_EQ(Detail(0), "1");
+  // Both revalidated; then the first one's selection: identification, log count, calibration day.
+  const std::vector<std::string> wire = first->Requests();
+  ASSERT_GE(wire.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 4),
+            (std::vector<std::string>{kIdentify, kIdentify, "02 20 85 2E 03", "02 28 CD A2 03"}));
+  EXPECT_EQ(second->Requests(), std::vector<std::string>{kIdentify});
+}
+
+// Two listed analysers with old software that fall silent: one search reports each once and
+// keeps both. The box closing activates nothing, so it starts no search of its own.
+TEST_F(TwoAnalysersTest, SilentAnalysersWithOldSoftwareAreReportedOncePerSearch) {
+  // Each answers the first search's identification, the first one also its selection's five
+  // reads (identification, log count, calibration day, skip map, log count); then both are
+  // silent. Empty logs, so that no reading waits for a silent analyser's samples.
+  ASSERT_NO_FATAL_FAILURE(Show("2 3", "", {"--silent-after", "6"}, {"--silent-after", "1"}));
+  ASSERT_EQ(form->tvPorts->GetSelected(), Node(0));
+  ASSERT_EQ(first->Requests().size(), 6u);
+  ASSERT_EQ(second->Requests().size(), 1u);
+  {
+    Script script;
+    // A box past the two expected ones is reported; the window is hidden so that, should the
+    // box activate it, the boxes end.
+    scripted::SetUnexpectedHandler([this](const std::string& m) {
+      ADD_FAILURE() << m;
+      form->Hide();
+    });
+    scripted::Push(scripted::Button(scripted::Kind::MessageBox, IDOK, kIncompatible));
+    scripted::Push(scripted::Button(scripted::Kind::MessageBox, IDOK, kIncompatible));
+    ClickButton("bSearch");
+    EXPECT_EQ(scripted::Log().size(), 2u);
+    scripted::SetUnexpectedHandler([](const std::string& m) { ADD_FAILURE() << m; });
+  }
+  EXPECT_EQ(NodeTexts(), (std::vector<std::string>{"Kelo Device SN#:1", "Kelo Device SN#:2"}));
+  EXPECT_EQ(form->search_devices->GetCaption(), AnsiString("Search for Devices"));
+  EXPECT_EQ(form->search_devices->Tag, 0);
 }
 
 // ---- About box texts -------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // Forms and the application: activation order around modal dialogs, ShowModal with a
 // scripted user, default and cancel keys, closing, message boxes through the scripted hook,
 // the exception box, message processing, the active control named in a form description;
-// the pointer over modal windows and the activation after one closes, with and without the
-// desktop's own activation of the window.
+// the pointer over modal windows, and the activation around them: a form of the program
+// (a modal form, a message dialog) gives activation back once when it closes, with and without
+// the desktop's own activation of the window, while the system's boxes and file dialogs leave
+// the active form as it is.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -323,21 +325,23 @@ TEST_F(Fixture, ActiveControlFromTheDescriptionTakesTheFocusWhenShown) {
 // ---- Modal windows: the pointer over them, the activation after them ----
 
 // One kind of modal window, opened with a scripted answer whose During runs while it is up.
+// A form of the program takes activation while it is up; the system's windows do not.
 struct ModalKind {
   const char* name;
+  bool formOfProgram;
   std::function<void(std::function<void()> during)> open;
 };
 
 std::vector<ModalKind> ModalKinds(bool fileDialogs) {
   std::vector<ModalKind> kinds = {
-      {"modal form",
+      {"modal form", true,
        [](std::function<void()> during) {
          TForm dlg(nullptr);
          dlg.SetBounds(0, 0, 120, 80);
          sc::Push(sc::Form([during](void*) { during(); }, mrOk));
          EXPECT_EQ(dlg.ShowModal(), mrOk);
        }},
-      {"message box",
+      {"message box", false,
        [](std::function<void()> during) {
          sc::Answer a = sc::Button(sc::Kind::MessageBox, IDRETRY);
          a.onShow = [during](void*) { during(); };
@@ -345,17 +349,32 @@ std::vector<ModalKind> ModalKinds(bool fileDialogs) {
          EXPECT_EQ(Application->MessageBox("Clock Synchronisation Failed", "Error", MB_RETRYCANCEL | MB_ICONERROR),
                    IDRETRY);
        }},
-      {"message dialog",
+      {"exception box", false,
+       [](std::function<void()> during) {
+         sc::Answer a = sc::Button(sc::Kind::ExceptionBox, IDOK);
+         a.onShow = [during](void*) { during(); };
+         sc::Push(a);
+         EConvertError e("'abc' is not a valid integer value");
+         Application->ShowException(&e);
+       }},
+      {"message dialog", true,
        [](std::function<void()> during) {
          sc::Answer a = sc::Button(sc::Kind::MessageDlg, mrOk);
          a.onShow = [during](void*) { during(); };
          sc::Push(a);
          EXPECT_EQ(MessageDlg("Load all products?", mtConfirmation, mbOKCancel, 0), mrOk);
        }},
+      {"ShowMessage", true,
+       [](std::function<void()> during) {
+         sc::Answer a = sc::Button(sc::Kind::ShowMessage, mrOk);
+         a.onShow = [during](void*) { during(); };
+         sc::Push(a);
+         ShowMessage("All slots are in use");
+       }},
   };
   if (!fileDialogs) return kinds;
   for (bool save : {false, true}) {
-    kinds.push_back({save ? "save dialog" : "open dialog", [save](std::function<void()> during) {
+    kinds.push_back({save ? "save dialog" : "open dialog", false, [save](std::function<void()> during) {
                        const std::string dir = std::filesystem::temp_directory_path().string();
                        sc::Answer a = sc::File(save ? sc::Kind::SaveFile : sc::Kind::OpenFile, dir + "/products.bak");
                        a.onShow = [during](void*) { during(); };
@@ -416,10 +435,12 @@ TEST_F(Fixture, ModalWindowsShowTheDefaultPointerAndGiveTheScreenCursorBack) {
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
-// The form a modal form or message box stood in front of is deactivated while it is up and
-// activated once when it closes, whether the desktop then activates its window too, before
-// that already did so while the box was up, or does nothing.
-TEST_F(Fixture, ClosingAModalWindowActivatesTheFormBehindItOnce) {
+// The form a modal form or message dialog stood in front of is deactivated while it is up
+// and activated once when it closes, whether the desktop then activates its window too,
+// before that already did so while the dialog was up, or does nothing. The application's
+// message box, the exception box and the file dialogs are the system's: the form stays
+// active through them and fires nothing, whatever the desktop does.
+TEST_F(Fixture, ClosingAFormOfTheProgramActivatesTheFormBehindItOnceAndASystemBoxNothing) {
   enum Desktop { kNothing, kAfter, kDuringAndAfter };
   int activations = 0, deactivations = 0;
   TForm main(nullptr);
@@ -433,12 +454,12 @@ TEST_F(Fixture, ClosingAModalWindowActivatesTheFormBehindItOnce) {
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(window);
   };
-  for (const ModalKind& kind : ModalKinds(false)) {
+  for (const ModalKind& kind : ModalKinds(true)) {
     for (Desktop desktop : {kNothing, kAfter, kDuringAndAfter}) {
       SCOPED_TRACE(std::string(kind.name) + ", desktop case " + std::to_string(desktop));
       ASSERT_TRUE(main.Active());
       activations = deactivations = 0;
-      bool activeDuring = true;
+      bool activeDuring = !kind.formOfProgram;
       int activationsDuring = -1;
       sc::Session s;
       kind.open([&] {
@@ -446,26 +467,47 @@ TEST_F(Fixture, ClosingAModalWindowActivatesTheFormBehindItOnce) {
         activeDuring = main.Active();
         activationsDuring = activations;
       });
-      EXPECT_FALSE(activeDuring);
+      const int once = kind.formOfProgram ? 1 : 0;
+      EXPECT_EQ(activeDuring, !kind.formOfProgram);
       EXPECT_EQ(activationsDuring, 0);
-      EXPECT_EQ(deactivations, 1);
-      EXPECT_EQ(activations, 1);
+      EXPECT_EQ(deactivations, once);
+      EXPECT_EQ(activations, once);
       EXPECT_TRUE(main.Active());
       if (desktop != kNothing) desktopActivates();
       Application->ProcessMessages();
-      EXPECT_EQ(activations, 1);
-      EXPECT_EQ(deactivations, 1);
+      EXPECT_EQ(activations, once);
+      EXPECT_EQ(deactivations, once);
     }
   }
-  // A file dialog leaves the active form as it is: the handler that opened it goes on.
-  activations = deactivations = 0;
-  {
-    sc::Session s;
-    ModalKinds(true).back().open([] {});
-  }
-  EXPECT_EQ(activations + deactivations, 0);
   main.Hide();
   EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// A system box keeps the forms behind it from becoming active while it is up, as a modal
+// form does: a late activation of another window of the program activates nothing.
+TEST_F(Fixture, NoFormBecomesActiveBehindASystemBox) {
+  std::vector<std::string> log;
+  TForm* main = NewForm("Main", &log);
+  TForm* other = NewForm("Other", &log);
+  other->Show();
+  main->Show();  // shown last, so active
+  ASSERT_TRUE(main->Active());
+  log.clear();
+  sc::Session s;
+  sc::Answer a = sc::Button(sc::Kind::MessageBox, IDOK);
+  a.onShow = [&](void*) {
+    QApplication::setActiveWindow(vclqt::WidgetOf(other));
+    Application->ProcessMessages();
+  };
+  sc::Push(a);
+  Application->MessageBox("Backup of Log Failed", "Backup", MB_OK | MB_ICONERROR);
+  EXPECT_TRUE(main->Active());
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  other->Hide();
+  main->Hide();
+  delete other;
+  delete main;
 }
 
 TEST(FormsDefaults, TitleIsTheProgramNameInLowerCaseAfterItsFirstLetter) {
