@@ -26,11 +26,14 @@ class DBusSerial {
   bool Request(const unsigned char* Payload, unsigned short Length, unsigned short RxLength);
   // Sends one bare byte and reads a reply of RxLength bytes, with the usual retries.
   bool SendByte(unsigned char Byte, unsigned short RxLength);
-  // Sends the first TxLength bytes of TxBuffer and reads the reply (up to six attempts).
+  // Sends the first TxLength bytes of TxBuffer and reads the reply (up to six attempts). After
+  // a success that took more than one copy of the frame, the replies still owed to the earlier
+  // copies are read and thrown away, so that no later exchange takes one for its own.
   bool Exchange(unsigned short TxLength, unsigned short RxLength);
 
-  // Sends the bare ACK that asks for the record after the one just read, in one attempt only:
-  // a resent ACK would be taken as a request for the record after that.
+  // Sends the bare ACK that asks for the record after the one just read, in one attempt only
+  // (a resent ACK would be taken as a request for the record after that), which waits two read
+  // time-outs for the first byte of its reply.
   bool SendNextRecordAck(unsigned short RxLength);
   // Counts every exchange made and every Attach and Detach: a reader of consecutive records
   // compares it to know that nothing else has talked to the analyser in between.

@@ -1,7 +1,8 @@
 // Serial ports on POSIX terminals. A port is a non-blocking descriptor in raw mode; every
 // Windows time-out is enforced with poll against one monotonic deadline, and a time-out is a
 // short count, not an error. A port whose device has gone fails its reads and writes, but
-// each only once its deadline has passed.
+// not at once: a read when its deadline has passed, a write when its bytes would have crossed
+// the line.
 #include "comm.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 struct CommPort : win32::HandleObject {
   int fd = -1;
   COMMTIMEOUTS timeouts{};
+  DWORD baud = 9600;  // the line speed last set (a terminal that has hung up no longer tells)
   ~CommPort() override {
     // Lift the exclusive mode first: it belongs to the terminal, and another holder of the
     // terminal (a simulator keeping its end open) would otherwise keep it locked.
@@ -210,6 +212,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
   if (tcgetattr(fd, &t) == 0) {
     makeRaw(&t);
     tcsetattr(fd, TCSANOW, &t);
+    if (const DWORD baud = fromSpeed(cfgetospeed(&t))) port->baud = baud;
   }
   SetLastError(ERROR_SUCCESS);
   return win32::NewHandle(std::move(port));
@@ -218,8 +221,9 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 // A port whose device has gone (the far end of a pseudo-terminal closed, a USB adapter pulled
 // out) fails every read and write at once. A caller that retries a failed exchange, as a
 // silent device is retried, would then spin on the window thread; so a call that fails this
-// way still lasts as long as its time-out would have let it wait, asleep, and reports the
-// failure only then. Without a deadline there is nothing to wait for: it fails at once.
+// way still lasts, asleep, until a moment it could have lasted on a working port, and reports
+// the failure only then: a read until its time-out, a write (below) until its bytes would
+// have crossed the line. A read without a time-out has nothing to wait for: it fails at once.
 static BOOL failAtDeadline(DWORD error, bool hasDeadline, Clock::time_point deadline) {
   if (hasDeadline) std::this_thread::sleep_until(deadline);
   SetLastError(error);
@@ -301,7 +305,11 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead, LPOVERLAPP
 
 // Windows: a non-overlapped write ends when every byte went out or the write total time-out
 // (multiplier x n + constant, none when both are 0) has passed. Here: non-blocking writes
-// between polls against that deadline.
+// between polls against that deadline. A write to a device that has gone fails once its n
+// bytes would have taken their time on the line at the port's speed (10 bits a byte), or at
+// its deadline when that comes first: as long as a write that the line takes lasts, so an
+// exchange with a vanished device costs no more than one with a silent device, and the caller
+// that retries it still does not spin.
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten, LPOVERLAPPED lpOverlapped) {
   if (lpWritten) *lpWritten = 0;
   CommPort* port = portOf(hFile);
@@ -311,10 +319,10 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten, LPOVE
     return FALSE;
   }
   const COMMTIMEOUTS& to = port->timeouts;
+  const auto start = Clock::now();
   const bool hasDeadline = to.WriteTotalTimeoutMultiplier || to.WriteTotalTimeoutConstant;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(
-                                           static_cast<uint64_t>(to.WriteTotalTimeoutMultiplier) * n +
-                                           to.WriteTotalTimeoutConstant);
+  const auto deadline = start + std::chrono::milliseconds(static_cast<uint64_t>(to.WriteTotalTimeoutMultiplier) * n +
+                                                          to.WriteTotalTimeoutConstant);
   const auto* in = static_cast<const unsigned char*>(lpBuffer);
   DWORD done = 0;
   while (done < n) {
@@ -327,7 +335,8 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten, LPOVE
     if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       const DWORD error = ErrnoToWinError(errno);
       if (lpWritten) *lpWritten = done;
-      return failAtDeadline(error, hasDeadline, deadline);
+      const auto onTheLine = start + std::chrono::microseconds(static_cast<uint64_t>(n) * 10 * 1000000 / port->baud);
+      return failAtDeadline(error, true, hasDeadline ? std::min(onTheLine, deadline) : onTheLine);
     }
     if (!waitFor(port->fd, POLLOUT, hasDeadline, deadline)) break;
   }
@@ -445,6 +454,7 @@ BOOL SetCommState(HANDLE hFile, LPDCB lpDCB) {
   t.c_cc[VSTART] = static_cast<cc_t>(d.XonChar ? d.XonChar : 0x11);
   t.c_cc[VSTOP] = static_cast<cc_t>(d.XoffChar ? d.XoffChar : 0x13);
   if (tcsetattr(port->fd, TCSANOW, &t) != 0) return fail(errno);
+  port->baud = d.BaudRate;
   return TRUE;
 }
 

@@ -131,7 +131,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
               LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
 // Writes up to n bytes within the port's write time-outs; a time-out is a short count. A
 // write that fails (the device has gone) is FALSE with the short count, given only when the
-// write time-out has passed.
+// n bytes would have crossed the line at the port's speed (10 bits a byte), or when the write
+// time-out has passed if that comes first.
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
 // Sets / reads the five time-outs kept with the port.

@@ -25,6 +25,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Main.h"
+#include "Menus.hpp"
 #include "Screen.hpp"
 #include "sim_process.h"
 
@@ -532,6 +534,40 @@ TEST_F(LinkTest, StaleBytesOfAnEarlierExchangeAreNotTakenAsTheReply) {
   EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), 2);
 }
 
+// The bare ACK goes out once only, so it waits two read time-outs for its reply: a record
+// that comes 400 ms late is taken by the ACK that asked for it, and the next record is asked
+// for with the ACK again. Given up after one time-out, the late record would be taken by the
+// full request sent in its place, whose own reply would then answer the next ACK.
+TEST_F(LinkTest, ALateReplyToTheBareAckIsTakenByIt) {
+  auto productReply = [](uint8_t slot) {
+    Bytes fields{slot, 0};
+    fields.resize(2 + sizeof(TProductRecord), 0);
+    fields[3] = slot;  // the test count
+    return frameOf(CMD_READ_PRODUCT, fields);
+  };
+  // A full request is answered at once, each ACK with the slot after the last one 400 ms late.
+  uint8_t last = 0;
+  peer.Respond = [&last, productReply](int, const Bytes& in) {
+    if (in == Bytes{ACK}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      ++last;
+    } else {
+      last = in[2];
+    }
+    return productReply(last);
+  };
+  TRecordReader reader(link, rkProduct);
+  for (uint8_t slot = 5; slot <= 7; ++slot) {
+    SCOPED_TRACE(int(slot));
+    bool ok = false;
+    for (int attempt = 0; attempt < 3 && !ok; ++attempt) ok = reader.Read(slot);  // as the bulk loops retry
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(link.RxBuffer[OFS_RECORD + 1], slot);
+  }
+  const auto frames = peer.Frames();
+  EXPECT_EQ(frames, (std::vector<Bytes>{{0x02, 0x22, 0x05, 0x00, 0x08, 0xF1, 0x03}, {ACK}, {ACK}}));
+}
+
 TEST(AnalyserTime, ConvertsToAndFromDateTimes) {
   EXPECT_EQ(double(AnalyserTimeToDateTime(0)), double(EncodeDate(2004, 1, 1)));
   EXPECT_EQ(double(AnalyserTimeToDateTime(86400)), double(EncodeDate(2004, 1, 2)));
@@ -552,6 +588,8 @@ struct SimState {
   TProductRecord products[PRODUCT_SLOTS];
   std::vector<TLogSample> log;
 };
+
+constexpr uint16_t kCalibrationDay = 4321;
 
 // 200 enabled products and a log of 500 samples, with bytes of every value in the records.
 SimState makeState(uint32_t seed) {
@@ -601,6 +639,7 @@ std::string scenarioText(const SimState& s) {
     o << buf << " " << int(smp.Product) << " " << int(smp.SampleNo) << "\n";
   }
   o << "live 20.9 0.04\nlive 101 0.05\n";
+  o << "calibration-day " << kCalibrationDay << "\n";
   return o.str();
 }
 
@@ -726,5 +765,169 @@ INSTANTIATE_TEST_SUITE_P(Faults, ShortcutUnderFaults,
                                            FaultCase{"LiveReadingEvery4Records", {}, 4},
                                            FaultCase{"AllAtOnce", {"--bad-crc", "5", "--noise", "3"}, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Replies that come after the read time-out ----
+
+// An analyser that answers each request 400 or 550 ms after it (later than one read time-out,
+// within two) leaves the first attempt of every exchange silent: the frame goes out again, the
+// reply to the first copy ends the exchange and the reply to the second copy is still on its
+// way. Runs of requests of one reply length, as the program makes them, must each get their
+// own answer. A step: 'P' reads product slot n, 'S' reads sample n (each through a record
+// reader, retried as the bulk loops retry), 'W' writes a changed product n (answered by ACK),
+// 'C' asks for the log count, 'D' for the calibration day.
+struct LateStep {
+  char what;
+  int n;
+};
+
+struct LateRun {
+  const char* name;
+  std::vector<LateStep> steps;
+};
+
+const LateRun kLateRuns[] = {
+    {"ConsecutiveProducts", {{'P', 4}, {'P', 5}, {'P', 6}}},
+    {"ConsecutiveSamples", {{'S', 0}, {'S', 1}, {'S', 2}}},
+    {"WriteThenReads", {{'W', 6}, {'P', 6}, {'P', 7}}},
+    {"LogCountThenCalibrationDay", {{'C', 0}, {'D', 0}}},
+};
+
+void PrintTo(const LateRun& r, std::ostream* os) { *os << r.name; }
+
+class LateReplies : public ShortcutTest, public ::testing::WithParamInterface<std::tuple<int, LateRun>> {};
+
+TEST_P(LateReplies, EachRequestGetsItsOwnReply) {
+  const auto& [delay, run] = GetParam();
+  start({"--delay", std::to_string(delay)});
+  link.Attach(port);  // the link's own time-outs, not the quick ones
+  TRecordReader products(link, rkProduct);
+  TRecordReader samples(link, rkSample);
+  auto request = [this](const TRequest& r) { return link.Request(r.Payload, r.Length, r.ReplyLength); };
+  auto readRecord = [](TRecordReader& reader, int n) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+      if (reader.Read(static_cast<unsigned short>(n))) return true;
+    return false;
+  };
+  for (const LateStep& step : run.steps) {
+    SCOPED_TRACE(std::string(1, step.what) + std::to_string(step.n));
+    switch (step.what) {
+      case 'P':
+        ASSERT_TRUE(readRecord(products, step.n));
+        EXPECT_EQ(std::memcmp(link.RxBuffer + OFS_RECORD, &state.products[step.n], sizeof(TProductRecord)), 0);
+        break;
+      case 'S':
+        ASSERT_TRUE(readRecord(samples, step.n));
+        EXPECT_EQ(std::memcmp(link.RxBuffer + OFS_RECORD, &state.log[size_t(step.n)], sizeof(TLogSample)), 0);
+        break;
+      case 'W': {
+        TProductRecord& p = state.products[step.n];
+        p.O2Low = static_cast<uint16_t>(p.O2Low + 1);
+        SetProductDescription(p, "Written late");
+        ASSERT_TRUE(request(WriteProductRequest(static_cast<uint8_t>(step.n), p)));
+        break;
+      }
+      case 'C':
+        ASSERT_TRUE(request(LogCountRequest()));
+        EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), state.log.size());
+        break;
+      case 'D':
+        ASSERT_TRUE(request(CalDateRequest()));
+        EXPECT_EQ(GetU16(link.RxBuffer + OFS_CAL_DAY), kCalibrationDay);
+        break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, LateReplies, ::testing::Combine(::testing::Values(400, 550), ::testing::ValuesIn(kLateRuns)),
+                         [](const auto& info) {
+                           return "Delay" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+// The program's own loading of the enabled products, from an analyser whose every reply
+// comes 400 ms late: each product lands in its own slot.
+TEST(LateRepliesInTheProgram, ReloadAllProductsPutsEachInItsSlot) {
+  PortDir dir;
+  const std::string scenario = dir.root + "/scenario.txt";
+  std::ofstream(scenario) << "product 3 0 3 2000 2100 0 50 \"Ground Coffee\"\n"
+                             "product 4 0 2 1900 2000 10 60 \"Beans\"\n"
+                             "product 5 0 1 1800 2090 20 70 \"Tea\"\n";
+  SimProcess sim(dir, {"--scenario", scenario, "--delay", "400"});
+  ASSERT_TRUE(sim.Ready()) << sim.ready;
+  HANDLE port = CreateFileA("\\\\.\\COM11", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  std::unique_ptr<TMainForm> form(new TMainForm(nullptr));
+  form->Serial->Attach(port);
+  auto* reloadAll = dynamic_cast<TMenuItem*>(form->FindComponent("muProductsReloadAll"));
+  ASSERT_NE(reloadAll, nullptr);
+  reloadAll->Click();
+  const struct {
+    int slot, tests;
+    uint16_t o2Low, o2High, co2Low, co2High;
+    const char* text;
+  } want[] = {{3, 3, 2000, 2100, 0, 50, "Ground Coffee"}, {4, 2, 1900, 2000, 10, 60, "Beans"}, {5, 1, 1800, 2090, 20, 70, "Tea"}};
+  for (const auto& w : want) {
+    SCOPED_TRACE(w.slot);
+    TProductRecord r{};
+    r.TestCount = static_cast<uint8_t>(w.tests);
+    SetProductDescription(r, w.text);
+    r.O2Low = w.o2Low;
+    r.O2High = w.o2High;
+    r.CO2Low = w.co2Low;
+    r.CO2High = w.co2High;
+    EXPECT_TRUE(form->ProductLoaded[w.slot]);
+    EXPECT_EQ(std::memcmp(&form->Products[w.slot], &r, sizeof r), 0);
+  }
+  form.reset();
+  CloseHandle(port);
+}
+
+// An analyser whose device has gone (its terminal hung up) fails every write: the exchange
+// makes its four tries, each failing once the frame would have crossed the line. It must cost
+// no more than an analyser that is there but silent (two read time-outs), for the shortest and
+// the longest frame the program sends, and the window thread must sleep through it.
+TEST(GoneAnalyser, CostsNoMoreThanASilentOneAndTheThreadSleeps) {
+  auto threadCpuMs = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
+  };
+  struct Measured {
+    long ms;
+    double cpuMs;
+    unsigned short attempts;
+  };
+  auto exchange = [&](bool gone, const TRequest& r) {
+    PortDir dir;
+    SimProcess sim(dir, gone ? std::vector<std::string>{} : std::vector<std::string>{"--silent"});
+    EXPECT_TRUE(sim.Ready()) << sim.ready;
+    HANDLE port = CreateFileA("\\\\.\\COM11", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+    DBusSerial link;
+    link.Attach(port);
+    if (gone) sim.Stop();
+    const double cpu0 = threadCpuMs();
+    const auto start = Clock::now();
+    EXPECT_FALSE(link.Request(r.Payload, r.Length, r.ReplyLength));
+    Measured m{msSince(start), threadCpuMs() - cpu0, link.LastAttempts()};
+    CloseHandle(port);
+    return m;
+  };
+  const struct {
+    const char* name;
+    TRequest request;
+  } frames[] = {{"device information, 5 bytes", DeviceInfoRequest()},
+                {"write product, 39 bytes", WriteProductRequest(199, TProductRecord{})}};
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.name);
+    const Measured silent = exchange(false, f.request);
+    const Measured gone = exchange(true, f.request);
+    std::printf("%s: silent %ld ms in %u attempts, gone %ld ms in %u attempts with %.2f ms of CPU\n", f.name,
+                silent.ms, silent.attempts, gone.ms, gone.attempts, gone.cpuMs);
+    EXPECT_EQ(silent.attempts, 2);
+    EXPECT_EQ(gone.attempts, 4);
+    EXPECT_LE(gone.ms, silent.ms);
+    EXPECT_LT(gone.cpuMs, 2.0 + 0.02 * gone.ms) << "the wait is spent asleep";
+  }
+}
 
 }  // namespace

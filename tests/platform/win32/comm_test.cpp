@@ -287,31 +287,52 @@ TEST_F(CommTest, IntervalTimeOutEndsAReadAfterAGap) {
   EXPECT_LT(msSince(start), 50);
 }
 
-// Once the device has gone (the far end closed), reads and writes fail, but each only when its
-// time-out has passed, asleep: a caller that retries, as it retries a silent device, must not
-// spin. With no time-out to wait for, they fail at once.
+// Once the device has gone (the far end closed), reads and writes fail, but not at once: a
+// read when its time-out has passed, a write when its bytes would have crossed the line at the
+// port's speed (10 bits a byte), or at its write time-out when that comes first, asleep. A
+// caller that retries, as it retries a silent device, must not spin. A read with no time-out
+// to wait for fails at once.
 TEST_F(CommTest, AVanishedDeviceFailsCallsOnlyAtTheirTimeOut) {
-  h = open();
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  close(master);
-  master = -1;
   const struct {
     const char* what;
     bool write;
-    DWORD interval, multiplier, constant, n;
+    DWORD baud;
+    DWORD interval, multiplier, constant;  // read time-outs
+    DWORD writeMultiplier, writeConstant;
+    DWORD n;
     long ms;
     DWORD error;
   } cases[] = {
-      {"one-byte read", false, 150, 10, 300, 1, 310, ERROR_DEVICE_NOT_CONNECTED},
-      {"read by multiplier", false, 0, 25, 0, 8, 200, ERROR_DEVICE_NOT_CONNECTED},
-      {"read returning at once", false, MAXDWORD, 0, 0, 4, 0, ERROR_DEVICE_NOT_CONNECTED},
-      {"read without time-outs", false, 0, 0, 0, 4, 0, ERROR_DEVICE_NOT_CONNECTED},
-      {"five-byte write", true, 150, 10, 300, 5, 250, 0},
+      {"one-byte read", false, 9600, 150, 10, 300, 20, 150, 1, 310, ERROR_DEVICE_NOT_CONNECTED},
+      {"read by multiplier", false, 9600, 0, 25, 0, 20, 150, 8, 200, ERROR_DEVICE_NOT_CONNECTED},
+      {"read returning at once", false, 9600, MAXDWORD, 0, 0, 20, 150, 4, 0, ERROR_DEVICE_NOT_CONNECTED},
+      {"read without time-outs", false, 9600, 0, 0, 0, 20, 150, 4, 0, ERROR_DEVICE_NOT_CONNECTED},
+      {"five-byte write at 9600 baud", true, 9600, 150, 10, 300, 20, 150, 5, 5, 0},
+      {"39-byte write at 1200 baud", true, 1200, 150, 10, 300, 20, 150, 39, 325, 0},
+      {"write without time-outs", true, 1200, 150, 10, 300, 0, 0, 39, 325, 0},
+      {"write whose time-out comes first", true, 1200, 150, 10, 300, 0, 100, 39, 100, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    setTimeouts(h, c.interval, c.multiplier, c.constant);
-    unsigned char buf[16] = {0x02, 0x26, 0xB3, 0x4B, 0x03};
+    // Each call on a port of its own, set to its speed while the device is there (the port
+    // keeps the speed once the device has gone), then hung up.
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    close(slave);
+    fs::remove(ports + "/com7");
+    char name[256];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    fs::create_symlink(name, ports + "/com7");
+    h = open();
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DCB d;
+    ASSERT_TRUE(GetCommState(h, &d));
+    d.BaudRate = c.baud;
+    ASSERT_TRUE(SetCommState(h, &d));
+    close(master);
+    master = -1;
+    COMMTIMEOUTS t{c.interval, c.multiplier, c.constant, c.writeMultiplier, c.writeConstant};
+    ASSERT_TRUE(SetCommTimeouts(h, &t));
+    unsigned char buf[64] = {0x02, 0x26, 0xB3, 0x4B, 0x03};
     DWORD n = 99;
     timespec cpu0, cpu1;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
