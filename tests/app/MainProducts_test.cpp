@@ -587,13 +587,7 @@ TEST_F(ProductsTest, DoubleClickEditsAndTheRightClickMenuReloadsTheRowsProduct) 
   auto* list = qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", "lvProducts"));
   ASSERT_NE(list, nullptr);
   QWidget* top = list->window();
-  // A point on a row, in the window's pixels; the click there goes to the list's viewport.
-  auto rowPoint = [&](int row) {
-    QRect r = list->visualRect(list->model()->index(row, 0));
-    QPoint p = list->viewport()->mapTo(top, QPoint(r.left() + 30, r.center().y()));
-    EXPECT_EQ(top->childAt(p), list->viewport());
-    return p;
-  };
+  auto rowPoint = [&](int row) { return user_input::RowPoint(list, row); };
 
   Script script;
   std::string edited;
@@ -645,12 +639,7 @@ std::vector<std::string> Writes(const Sim& analyser) {
 void ClickRow(const char* control, int row) {
   auto* view = qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", control));
   ASSERT_NE(view, nullptr) << control;
-  QWidget* top = view->window();
-  const QRect r = view->visualRect(view->model()->index(row, 0));
-  ASSERT_TRUE(r.isValid()) << control << " row " << row;
-  const QPoint at = view->viewport()->mapTo(top, QPoint(r.left() + 30, r.center().y()));
-  ASSERT_EQ(top->childAt(at), view->viewport());
-  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+  user_input::ClickRow(view, row);
   Application->ProcessMessages();
 }
 

@@ -288,15 +288,11 @@ class TwoAnalysersTest : public MainFormTest {
   QAbstractItemView* Tree() const {
     return qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", "tvPorts"));
   }
-  // The middle of a node's row in the window's pixels: a click there goes to the tree's viewport.
+  // A node's row in the window's pixels: a click there goes to the tree's viewport.
   QPoint NodePoint(int row) const {
     QAbstractItemView* tree = Tree();
     EXPECT_NE(tree, nullptr);
-    QWidget* top = tree->window();
-    const QRect r = tree->visualRect(tree->model()->index(row, 0));
-    const QPoint p = tree->viewport()->mapTo(top, QPoint(r.left() + 20, r.center().y()));
-    EXPECT_EQ(top->childAt(p), tree->viewport());
-    return p;
+    return tree ? user_input::RowPoint(tree, row) : QPoint();
   }
   // "Sync Clock" chosen from the menu a right click on the node opens.
   void SyncClockFromTheNodesMenu(int row) {

@@ -2,6 +2,9 @@
 // they show (a form's window carries the form's name), and clicked or typed at through
 // Qt's input handling, as the desktop would deliver a click or a key.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -27,6 +30,22 @@ inline void Click(QWidget* w) {
 // A key pressed and released on the widget.
 inline void Type(QWidget* w, Qt::Key key) {
   if (w) QTest::keyClick(w, key);
+}
+
+// A point on a row of an item view (a list or a tree), in its window's pixels, a little in from
+// the row's left edge: where the desktop delivers a click to the view's viewport.
+inline QPoint RowPoint(QAbstractItemView* view, int row) {
+  QWidget* top = view->window();
+  const QRect r = view->visualRect(view->model()->index(row, 0));
+  EXPECT_TRUE(r.isValid()) << "row " << row;
+  const QPoint p = view->viewport()->mapTo(top, QPoint(r.left() + 30, r.center().y()));
+  EXPECT_EQ(top->childAt(p), view->viewport());
+  return p;
+}
+
+// A left click on a row of an item view, given to its window as the desktop gives it.
+inline void ClickRow(QAbstractItemView* view, int row) {
+  QTest::mouseClick(view->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, RowPoint(view, row));
 }
 
 }  // namespace user_input
