@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "Screen.hpp"
@@ -21,58 +22,23 @@ Clock::duration WireTime(HANDLE Port, unsigned Length) {
   return std::chrono::microseconds(Length * 10ull * 1000000ull / baud);
 }
 
-// An analyser answers every copy of a frame it takes, one after the other, so an exchange that
-// sent its frame again after a copy went unanswered leaves that many replies on their way when
-// it succeeds: each can begin up to two read time-outs after the analyser could start on it
-// (when the last copy had gone out or the reply before it had come). Left on the line, the next
-// exchange of the same reply length would take such a reply for its own, and every record
-// after it would land one place late. They are read here and thrown away (into a buffer of
-// their own: the reply taken stays at the start of RxBuffer) until they have all come, a reply
-// being found as the exchange finds one (an ACK when that is the reply), or until the line has
-// been quiet for two read time-outs plus a reply's wire time since the last copy or byte.
-// Every wait sleeps in the port's read, which is asked to return as soon as a byte is there.
-void DiscardLateReplies(HANDLE Port, unsigned Owed, unsigned short RxLength, Clock::time_point LastActivity) {
-  COMMTIMEOUTS saved;
-  if (Owed == 0 || RxLength == 0 || RxLength > kBufferSize || !GetCommTimeouts(Port, &saved)) return;
-  const auto readTimeOut =
-      std::chrono::milliseconds(uint64_t(saved.ReadTotalTimeoutMultiplier) + saved.ReadTotalTimeoutConstant);
-  const Clock::duration quiet = 2 * readTimeOut + WireTime(Port, RxLength);
-  // However the bytes trickle in, the waiting ends: one quiet spell for each reply owed and one
-  // more.
-  const auto end = LastActivity + (Owed + 1) * quiet;
-  unsigned char held[kBufferSize];
-  unsigned count = 0;
-  unsigned char chunk[64];
-  while (Owed > 0) {
-    const auto deadline = std::min(LastActivity + quiet, end);
-    const auto now = Clock::now();
-    if (now >= deadline) break;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    // Wait up to `left` for the first byte, then return with what is queued.
-    COMMTIMEOUTS wait{MAXDWORD, MAXDWORD, static_cast<DWORD>(std::max<long long>(left, 1)),
-                      saved.WriteTotalTimeoutMultiplier, saved.WriteTotalTimeoutConstant};
-    SetCommTimeouts(Port, &wait);
-    DWORD got = 0;
-    if (!ReadFile(Port, chunk, sizeof chunk, &got, nullptr)) break;  // the device has gone
-    if (got > 0) LastActivity = Clock::now();
-    for (DWORD i = 0; i < got && Owed > 0; ++i) {
-      // Keep what could still be the start of a reply when the buffer is full.
-      if (count == kBufferSize) {
-        std::memmove(held, held + count - (RxLength - 1u), RxLength - 1u);
-        count = RxLength - 1u;
-      }
-      held[count++] = chunk[i];
-      const bool whole = RxLength == 1
-                             ? chunk[i] == ACK
-                             : chunk[i] == ETX && count >= RxLength &&
-                                   Crc16(held + count - RxLength + 1, static_cast<uint16_t>(RxLength - 2)) == 0;
-      if (whole) {
-        --Owed;
-        count = 0;
-      }
-    }
-  }
-  SetCommTimeouts(Port, &saved);
+// Whether the byte just added at Bytes[Count - 1] ends a whole reply of RxLength bytes: the ACK
+// when that is the reply, else an ETX closing a window whose middle bytes check to 0.
+bool EndsReply(const unsigned char* Bytes, unsigned Count, unsigned short RxLength) {
+  const unsigned char last = Bytes[Count - 1];
+  if (RxLength == 1) return last == ACK;
+  return RxLength > 2 && last == ETX && Count >= RxLength &&
+         Crc16(Bytes + Count - RxLength + 1, static_cast<uint16_t>(RxLength - 2)) == 0;
+}
+
+// What the bytes one attempt received, up to End, say of the replies to the frame's copies: an
+// ACK is a reply when that is the reply; otherwise a run as long as a reply short of one byte
+// is one, whole or spoilt (a dropped byte, a wrong CRC), whatever noise stands around it.
+// Fewer bytes are noise or the head of a reply whose end comes later, and prove nothing.
+unsigned RepliesAmong(const unsigned char* Bytes, unsigned Start, unsigned End, unsigned short RxLength) {
+  if (End <= Start) return 0;
+  if (RxLength == 1) return static_cast<unsigned>(std::count(Bytes + Start, Bytes + End, ACK));
+  return End - Start + 1u >= RxLength ? 1u : 0u;
 }
 
 }  // namespace
@@ -135,13 +101,79 @@ bool DBusSerial::Exchange(unsigned short TxLength, unsigned short RxLength) {
   return Run(TxLength, RxLength, false);
 }
 
+unsigned DBusSerial::OwedReplies() const {
+  for (const TOwed& o : FOwed)
+    if (o.Port == Port) return o.Count;
+  return 0;
+}
+
+// An analyser answers every copy of a frame that it takes, in the order taken, each reply
+// beginning at most LatestReply after it could start on it. A reply is owed for each copy that
+// drew none; left on the line, it would be taken by the next exchange for its own whenever the
+// lengths agree, and nothing in it says which request it answers. So before a frame goes out,
+// what the port owes is read here and thrown away (into a buffer of its own) until it has all
+// come, or until the line has been quiet so long since the last copy or byte that none of it
+// can begin any more. Either way the port owes nothing afterwards: a copy the analyser never
+// took costs this one wait. Another port's debt is its own; a port opened anew owes nothing.
+// Every wait sleeps in the port's read, which returns as soon as a byte is there.
+void DBusSerial::SettleOwedReplies() {
+  const auto now = Clock::now();
+  TOwed owed{};
+  bool found = false;
+  for (auto it = FOwed.begin(); it != FOwed.end();) {
+    if (it->Port == Port) {
+      owed = *it;
+      found = true;
+      it = FOwed.erase(it);
+    } else if (now >= it->LastActivity + it->Quiet) {
+      it = FOwed.erase(it);  // all of it has come by now, or never will: the purge takes it
+    } else {
+      ++it;
+    }
+  }
+  COMMTIMEOUTS saved;
+  if (!found || !GetCommTimeouts(Port, &saved)) return;
+  // However the bytes trickle in, the waiting ends: one quiet spell for each reply owed and one
+  // more.
+  const auto end = owed.LastActivity + (owed.Count + 1) * owed.Quiet;
+  unsigned char held[kBufferSize];
+  unsigned count = 0;
+  unsigned char chunk[64];
+  while (owed.Count > 0) {
+    const auto deadline = std::min(owed.LastActivity + owed.Quiet, end);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    // Wait up to `left` for the first byte, then return with what is queued.
+    COMMTIMEOUTS wait{MAXDWORD, MAXDWORD, static_cast<DWORD>(left), saved.WriteTotalTimeoutMultiplier,
+                      saved.WriteTotalTimeoutConstant};
+    SetCommTimeouts(Port, &wait);
+    DWORD got = 0;
+    if (!ReadFile(Port, chunk, sizeof chunk, &got, nullptr)) break;  // the device has gone
+    if (got > 0) owed.LastActivity = Clock::now();
+    for (DWORD i = 0; i < got && owed.Count > 0; ++i) {
+      // Keep what could still be the start of a reply when the buffer is full.
+      if (count == kBufferSize) {
+        std::memmove(held, held + count - (owed.RxLength - 1u), owed.RxLength - 1u);
+        count = owed.RxLength - 1u;
+      }
+      held[count++] = chunk[i];
+      if (EndsReply(held, count, owed.RxLength)) {
+        --owed.Count;
+        count = 0;
+      }
+    }
+  }
+  SetCommTimeouts(Port, &saved);
+}
+
 // One exchange: up to six attempts (at most four counted tries and two silent attempts, and
 // one attempt ended by an unexpected first ACK). Bytes received are kept across attempts, so
 // a reply that trails noise or an earlier partial reply is still found: each ETX at a position
 // that can end a reply closes a window of RxLength bytes, taken backwards, accepted when the
-// CRC over all but its first and last byte checks to 0. A copy whose attempt got no reply byte
-// (none at all, or only an unexpected first ACK) is still to be answered: when the exchange
-// succeeds after such copies, their replies are waited for and thrown away before it returns.
+// CRC over all but its first and last byte checks to 0. Every reply owed from earlier
+// exchanges on the port has been settled before the first copy goes out, so whatever reply is
+// found answers one of this exchange's copies. Each copy that drew no reply (no byte, only
+// noise, an unexpected first ACK) leaves one owed, for the next exchange on the port to settle.
 // The bare next-record ACK goes out once only; it waits the two silences of an exchange for the
 // first byte of its reply instead, so a late reply is taken by the request it answers.
 bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool SingleAttempt) {
@@ -150,8 +182,9 @@ bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool Sing
   if (TxLength > kBufferSize) TxLength = kBufferSize;
   ++FExchangeCount;
   Screen->Cursor = crHourGlass;
-  // Bytes still queued from an earlier exchange (a reply that came after its time-out, the
-  // second answer to a resent request) would be taken for this exchange's reply.
+  SettleOwedReplies();
+  // Bytes still queued from an earlier exchange (noise, a reply that came after its time-out
+  // and was no longer owed) would be taken for this exchange's reply.
   PurgeComm(Port, PURGE_RXCLEAR);
 
   unsigned short tries = 0;
@@ -159,8 +192,16 @@ bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool Sing
   unsigned received = 0;
   bool success = false;
   bool full = false;
-  unsigned owed = 0;                 // copies sent whose replies have not been seen
+  unsigned copies = 0;               // copies of the frame sent whole
+  unsigned answered = 0;             // replies seen to them, whole or spoilt
+  unsigned taken = 0;                // where the reply taken began among the bytes received
   Clock::time_point lastActivity{};  // the last copy sent or byte received
+  // The bytes of each attempt that drew no reply it could take, judged as they stand, before a
+  // reply found later is moved over them.
+  struct TBurst {
+    unsigned Start, End, Replies;
+  } bursts[8];
+  unsigned burstCount = 0;
   do {
     ++FLastAttempts;
     DWORD written = 0;
@@ -171,6 +212,7 @@ bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool Sing
       ClearCommError(Port, &errors, &status);
       ++tries;
     } else {
+      ++copies;
       lastActivity = Clock::now();
       const unsigned attemptStart = received;
       if (WhileReplying) std::exchange(WhileReplying, nullptr)();
@@ -184,7 +226,6 @@ bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool Sing
           } else {
             ++tries;
           }
-          if (received == attemptStart) ++owed;
           break;
         }
         lastActivity = Clock::now();
@@ -193,28 +234,42 @@ bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool Sing
         ++received;
         if (position == 0 && byte == ACK) {
           success = RxLength == 1;
-          if (!success) ++owed;  // not this copy's reply: that is still to come
-          break;
+          break;  // when a frame is expected, not this copy's reply: that is still to come
         }
-        if (RxLength > 1 && byte == ETX && position >= unsigned(RxLength) - 1u) {
-          unsigned char* window = RxBuffer + position + 1 - RxLength;
-          if (Crc16(window + 1, static_cast<uint16_t>(RxLength - 2)) == 0) {
-            std::memmove(RxBuffer, window, RxLength);  // the two may overlap
-            success = true;
-            break;
-          }
+        if (RxLength > 1 && EndsReply(RxBuffer, received, RxLength)) {
+          taken = received - RxLength;
+          std::memmove(RxBuffer, RxBuffer + taken, RxLength);  // the two may overlap
+          success = true;
+          break;
         }
         if (received >= kBufferSize) {
           full = true;
           break;
         }
       }
+      if (!success && burstCount < std::size(bursts))
+        bursts[burstCount++] = {attemptStart, received, RepliesAmong(RxBuffer, attemptStart, received, RxLength)};
     }
   } while (!success && !full && !SingleAttempt && tries < 4 && silences < 2);
 
+  if (success) ++answered;
+  for (unsigned i = 0; i < burstCount; ++i) {
+    const TBurst& b = bursts[i];
+    // Bytes that became the head of the reply taken belong to that reply; what came before it
+    // in the attempt counts by its length alone (a reply taken is framed, not an ACK).
+    if (success && b.End > taken)
+      answered += taken > b.Start && taken - b.Start + 1u >= RxLength ? 1u : 0u;
+    else
+      answered += b.Replies;
+  }
+  if (copies > answered) {
+    const auto quiet = std::chrono::duration_cast<Clock::duration>(LatestReply) +
+                       WireTime(Port, unsigned(TxLength) + RxLength) + std::chrono::milliseconds(50);
+    FOwed.push_back({Port, copies - answered, RxLength, quiet, lastActivity});
+  }
+
   // A port that echoes what it is sent must not pass for an analyser.
   if (std::memcmp(RxBuffer, TxBuffer, received) == 0) success = false;
-  if (success) DiscardLateReplies(Port, owed, RxLength, lastActivity);
   Screen->Cursor = crDefault;
   return success;
 }

@@ -3,7 +3,9 @@
 #pragma once
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
+#include <vector>
 
 #include "Records.h"
 #include "SysUtils.hpp"
@@ -26,9 +28,9 @@ class DBusSerial {
   bool Request(const unsigned char* Payload, unsigned short Length, unsigned short RxLength);
   // Sends one bare byte and reads a reply of RxLength bytes, with the usual retries.
   bool SendByte(unsigned char Byte, unsigned short RxLength);
-  // Sends the first TxLength bytes of TxBuffer and reads the reply (up to six attempts). After
-  // a success that took more than one copy of the frame, the replies still owed to the earlier
-  // copies are read and thrown away, so that no later exchange takes one for its own.
+  // Sends the first TxLength bytes of TxBuffer and reads the reply (up to six attempts). The
+  // replies still owed on the port to copies of earlier frames are read and thrown away before
+  // the frame goes out, so that no exchange takes another's reply for its own.
   bool Exchange(unsigned short TxLength, unsigned short RxLength);
 
   // Sends the bare ACK that asks for the record after the one just read, in one attempt only
@@ -40,6 +42,13 @@ class DBusSerial {
   unsigned long ExchangeCount() const { return FExchangeCount; }
   // The number of times the last exchange sent its frame.
   unsigned short LastAttempts() const { return FLastAttempts; }
+  // The replies the attached port still owes to copies sent by earlier exchanges.
+  unsigned OwedReplies() const;
+
+  // The latest a reply may begin after the analyser could start on it (its copy had crossed
+  // the line, or the reply before it had ended). A reply owed for longer is taken as never to
+  // come; one that comes later still could be taken by another exchange.
+  static constexpr std::chrono::milliseconds LatestReply{2000};
 
   // Work to do while a reply crosses the line: the next exchange runs it once, as soon as its
   // frame has gone out, and clears it. The work must neither exchange nor let the message loop
@@ -48,6 +57,18 @@ class DBusSerial {
 
  private:
   bool Run(unsigned short TxLength, unsigned short RxLength, bool SingleAttempt);
+  // Replies a port owes to copies of one exchange's frame that drew none.
+  struct TOwed {
+    HANDLE Port;
+    unsigned Count;
+    unsigned short RxLength;
+    std::chrono::steady_clock::duration Quiet;           // after which no owed reply can begin
+    std::chrono::steady_clock::time_point LastActivity;  // the last copy sent or byte received
+  };
+  // Reads and throws away what the attached port owes, until it has all come or can no longer
+  // come; the port then owes nothing.
+  void SettleOwedReplies();
+  std::vector<TOwed> FOwed;
   unsigned long FExchangeCount;
   unsigned short FLastAttempts;
 };

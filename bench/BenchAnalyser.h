@@ -16,12 +16,13 @@ struct TBenchAnalyser {
   std::unique_ptr<sim::TSimulator> simulator;
   HANDLE port = INVALID_HANDLE_VALUE;
 
-  // Baud 0: unpaced. Ends the process with a message when the simulator or port won't open.
-  TBenchAnalyser(const sim::TAnalyserState& State, int Baud) {
+  // Baud 0: unpaced; Faults: the simulator's fault switches. Ends the process with a message
+  // when the simulator or port won't open.
+  TBenchAnalyser(const sim::TAnalyserState& State, int Baud, sim::TSimOptions Faults = {}) {
     char tmpl[] = "/tmp/kelo_bench.XXXXXX";
     root = mkdtemp(tmpl);
     setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    sim::TSimOptions o;
+    sim::TSimOptions o = Faults;
     o.PortDirectory = root + "/kelo-interface/ports";
     o.ComNumber = 1;
     o.Baud = Baud;

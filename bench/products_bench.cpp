@@ -2,6 +2,8 @@
 //  1. Wire-bound: Reload All Products over 200 enabled slots against kelo-sim's analyser paced
 //     at 9600 baud (one skip map, one full read, 199 bare ACKs); prints measured time, wire
 //     time (10 bits a byte, both directions) and their ratio (target: at most 1.02).
+//     The same with a spoilt reply now and then (a byte dropped, a wrong CRC): each costs the
+//     retry of its record, and no more.
 //  2. CPU-bound: rebuilding the list of 200 products; Reload All against the unpaced
 //     simulator.
 // Usage: QT_QPA_PLATFORM=offscreen bench_products_bench [--runs N] [benchmark options]
@@ -28,7 +30,8 @@ struct Bench {
   TBenchAnalyser analyser;
   TMainForm* form;
 
-  explicit Bench(int baud) : state(sim::GenerateState(3, PRODUCT_SLOTS, 0)), analyser(state, baud) {
+  explicit Bench(int baud, sim::TSimOptions faults = {})
+      : state(sim::GenerateState(3, PRODUCT_SLOTS, 0)), analyser(state, baud, faults) {
     form = new TMainForm(nullptr);
     form->Serial->Attach(analyser.port);
   }
@@ -58,6 +61,23 @@ void WireRatio() {
   const double wire = bytes * 10.0 / 9600.0;
   std::printf("Reload All, 200 slots  %5ld bytes  measured %7.3f s  wire %7.3f s  ratio %.4f\n", bytes, measured, wire,
               measured / wire);
+  std::fflush(stdout);
+}
+
+// Reload All at 9600 baud when every tenth reply is spoilt: the measured time against the wire
+// time of a clean run.
+void SpoiltReplies(const char* name, sim::TSimOptions faults) {
+  Bench b(9600, faults);
+  const auto start = std::chrono::steady_clock::now();
+  b.form->device_reload_productsExecute(nullptr);
+  const double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!b.CacheMatches()) {
+    std::fprintf(stderr, "%s: the cache differs from the analyser's catalogue\n", name);
+    std::exit(1);
+  }
+  const long bytes = (5 + REPLY_SKIP_MAP) + (7 + REPLY_READ_PRODUCT) + (PRODUCT_SLOTS - 1) * (1 + REPLY_READ_PRODUCT);
+  std::printf("Reload All, 200 slots, %-26s measured %7.3f s  (clean wire %7.3f s)  %5ld requests\n", name, measured,
+              bytes * 10.0 / 9600.0, b.analyser.simulator->RequestsTaken());
   std::fflush(stdout);
 }
 
@@ -93,6 +113,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::printf("Paced at 9600 baud (10 bits a byte, both directions):\n");
   for (int i = 0; i < runs; ++i) WireRatio();
+  sim::TSimOptions drop, badCrc;
+  drop.DropEvery = 10;
+  badCrc.BadCrcEvery = 10;
+  SpoiltReplies("a byte dropped, every 10th", drop);
+  SpoiltReplies("a wrong CRC, every 10th", badCrc);
   std::printf("\nCPU-bound:\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

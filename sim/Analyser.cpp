@@ -45,7 +45,8 @@ void TAnalyser::Receive(const uint8_t* Data, size_t Count, double Now,
         FFrame.push_back(b);
       } else if (b == ACK) {
         std::vector<uint8_t> request{ACK};
-        std::vector<uint8_t> reply = Answer(request, Now);
+        std::vector<uint8_t> reply;
+        if (!Lost()) reply = Answer(request, Now);
         if (Log) Log->push_back({request, reply});
         if (!reply.empty()) Replies.push_back(std::move(reply));
       }
@@ -63,10 +64,15 @@ void TAnalyser::Receive(const uint8_t* Data, size_t Count, double Now,
     request.swap(FFrame);
     const bool framed = request.back() == ETX && Crc16(request.data() + 1, static_cast<uint16_t>(payload + 2)) == 0;
     std::vector<uint8_t> reply;
-    if (framed) reply = Answer(request, Now);
+    if (framed && !Lost()) reply = Answer(request, Now);
     if (Log) Log->push_back({request, reply});
     if (!reply.empty()) Replies.push_back(std::move(reply));
   }
+}
+
+bool TAnalyser::Lost() {
+  ++FComplete;
+  return LoseEvery > 0 && FComplete % LoseEvery == 0;
 }
 
 std::vector<uint8_t> TAnalyser::ProductReply(int Slot) {

@@ -54,9 +54,15 @@ class TAnalyser {
 
   // A partial frame older than this is dropped when the next byte comes.
   static constexpr double kFrameGap = 0.25;
+  // A line fault: every K-th complete request (a frame that checks, or the bare ACK) is lost
+  // before the analyser takes it, so it goes unanswered and changes nothing (0: none is lost).
+  // It is logged all the same, with no reply.
+  int LoseEvery = 0;
 
  private:
   std::vector<uint8_t> Answer(const std::vector<uint8_t>& Request, double Now);
+  // Counts a complete request; true when the line lost it.
+  bool Lost();
   std::vector<uint8_t> ProductReply(int Slot);
   std::vector<uint8_t> SampleReply(int Index);
 
@@ -67,6 +73,7 @@ class TAnalyser {
   enum { lastNone, lastProduct, lastSample } FLastKind = lastNone;
   int FLastIndex = 0;
   size_t FLiveNext = 0;
+  long FComplete = 0;              // complete requests taken from the line
   double FClockSetAt = 0;
   uint32_t FClockValue = 0;
   bool FClockStarted = false;

@@ -73,7 +73,9 @@ uint32_t LocalClockNow() {
 }
 
 TSimulator::TSimulator(TAnalyserState State, TSimOptions Options)
-    : FAnalyser(std::move(State)), FOptions(std::move(Options)), FRandom(FOptions.Seed * 2654435761u + 1) {}
+    : FAnalyser(std::move(State)), FOptions(std::move(Options)), FRandom(FOptions.Seed * 2654435761u + 1) {
+  FAnalyser.LoseEvery = FOptions.LoseEvery;
+}
 
 TSimulator::~TSimulator() {
   Stop();
@@ -311,8 +313,9 @@ void TSimulator::Run() {
     if (FOptions.SilentAfter >= 0 && FReplies >= FOptions.SilentAfter) continue;
     for (auto& reply : replies) {
       // A reply starts once its request has crossed the line (and after the reply delay).
-      const double start = ready + FOptions.DelayMs / 1000.0;
-      if (FOptions.Baud <= 0 && FOptions.DelayMs > 0) sleepUntil(start);
+      const int delayMs = FDelayOn ? FOptions.DelayMs : 0;
+      const double start = ready + delayMs / 1000.0;
+      if (FOptions.Baud <= 0 && delayMs > 0) sleepUntil(start);
       const bool framed = reply.size() > 1;
       if (framed) ++FFramed;
       if (framed && FOptions.BadCrcEvery > 0 && FFramed % FOptions.BadCrcEvery == 0) reply[reply.size() - 3] ^= 0x5A;

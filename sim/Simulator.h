@@ -20,7 +20,8 @@ struct TSimOptions {
   int Noise = 0;               // random bytes (never ACK) before each reply
   int BadCrcEvery = 0;         // every k-th framed reply carries a wrong CRC
   int DropEvery = 0;           // every k-th reply loses one byte
-  int DelayMs = 0;             // wait before each reply
+  int DelayMs = 0;             // wait before each reply (while the delay is on)
+  int LoseEvery = 0;           // every k-th complete request is lost on the line
   int Baud = 0;                // pace both directions at 10 bits a byte (0: unpaced)
   long StopAfter = -1;         // go away (close the terminal) after this many replies
   std::string RequestLog;      // file that gets one line per request ("-": standard output)
@@ -50,6 +51,8 @@ class TSimulator {
   TAnalyserState Snapshot();
   long RepliesSent() const { return FReplies.load(); }
   long RequestsTaken() const { return FRequests.load(); }
+  // Turns the reply delay off, or on again (safe from a signal handler).
+  void ToggleDelay() { FDelayOn = !FDelayOn.load(); }
 
  private:
   // Puts bytes on the line; when paced, the first byte starts at Start (monotonic seconds) or
@@ -75,6 +78,7 @@ class TSimulator {
   std::atomic<bool> FStop{false};
   std::atomic<long> FReplies{0};
   std::atomic<long> FRequests{0};
+  std::atomic<bool> FDelayOn{true};
   long FFramed = 0;
   uint32_t FRandom;
   double FLineFree = 0;        // when the line towards the program is free again (paced)

@@ -17,6 +17,10 @@ void onSignal(int) {
   if (g_sim) g_sim->Stop();  // only sets a flag and writes to a pipe
 }
 
+void onToggleDelay(int) {
+  if (g_sim) g_sim->ToggleDelay();  // only flips a lock-free flag
+}
+
 const char kUsage[] =
     "usage: kelo-sim [options]\n"
     "  --scenario FILE      analyser state from a scenario file\n"
@@ -34,7 +38,8 @@ const char kUsage[] =
     "  --noise N            N random bytes before each reply\n"
     "  --bad-crc K          every K-th framed reply with a wrong CRC\n"
     "  --drop K             every K-th reply loses one byte\n"
-    "  --delay MS           wait MS milliseconds before each reply\n"
+    "  --delay MS           wait MS milliseconds before each reply (SIGUSR1 turns it off / on)\n"
+    "  --lose K             every K-th complete request is lost on the line\n"
     "  --baud B             pace the line at B baud (10 bits a byte)\n"
     "  --stop-after N       go away after N replies\n"
     "  --log FILE           log every request (\"-\": standard output)\n";
@@ -86,6 +91,7 @@ int main(int argc, char** argv) {
     else if (a == "--bad-crc") options.BadCrcEvery = static_cast<int>(numeric(1, 1000000));
     else if (a == "--drop") options.DropEvery = static_cast<int>(numeric(1, 1000000));
     else if (a == "--delay") options.DelayMs = static_cast<int>(numeric(0, 60000));
+    else if (a == "--lose") options.LoseEvery = static_cast<int>(numeric(1, 1000000));
     else if (a == "--baud") options.Baud = static_cast<int>(numeric(50, 4000000));
     else if (a == "--stop-after") options.StopAfter = numeric(0, 0x7FFFFFFF);
     else if (a == "--log") options.RequestLog = value("a file");
@@ -141,6 +147,9 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  struct sigaction toggle{};
+  toggle.sa_handler = onToggleDelay;
+  sigaction(SIGUSR1, &toggle, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
   // One line that scripts and tests wait for: the device, then the link when there is one.
   std::printf("kelo-sim ready: %s%s%s\n", simulator.DevicePath().c_str(), simulator.LinkPath().empty() ? "" : " ",

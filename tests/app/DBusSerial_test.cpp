@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -762,6 +764,7 @@ TEST_P(ShortcutUnderFaults, LogComesOutWholeEachSampleAtItsIndex) {
 INSTANTIATE_TEST_SUITE_P(Faults, ShortcutUnderFaults,
                          ::testing::Values(FaultCase{"BadCrcEvery3rdReply", {"--bad-crc", "3"}, 0},
                                            FaultCase{"NoiseBeforeReplies", {"--noise", "7"}, 0},
+                                           FaultCase{"ByteDroppedFromEvery4thReply", {"--drop", "4"}, 0},
                                            FaultCase{"LiveReadingEvery4Records", {}, 4},
                                            FaultCase{"AllAtOnce", {"--bad-crc", "5", "--noise", "3"}, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -843,6 +846,210 @@ INSTANTIATE_TEST_SUITE_P(Delays, LateReplies, ::testing::Combine(::testing::Valu
                            return "Delay" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
+// ---- Replies later than two read time-outs, a line held up, noisy or lossy ----
+
+// Holds the simulator up (SIGSTOP) for a while at given moments, and lets it go on (SIGCONT):
+// it stops reading and answering, then answers, in order, every copy it was sent meanwhile.
+class Holds {
+ public:
+  Holds(pid_t Pid, std::vector<int> StartsMs, int HoldMs) : pid(Pid) {
+    thread = std::thread([this, StartsMs, HoldMs] {
+      const auto t0 = Clock::now();
+      for (int at : StartsMs) {
+        if (!waitUntil(t0 + std::chrono::milliseconds(at))) return;
+        kill(pid, SIGSTOP);
+        const bool go = waitUntil(Clock::now() + std::chrono::milliseconds(HoldMs));
+        kill(pid, SIGCONT);
+        if (!go) return;
+      }
+    });
+  }
+  ~Holds() {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      stop = true;
+    }
+    wake.notify_all();
+    thread.join();
+  }
+
+ private:
+  bool waitUntil(Clock::time_point t) {
+    std::unique_lock<std::mutex> g(lock);
+    return !wake.wait_until(g, t, [this] { return stop; });
+  }
+  pid_t pid;
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+};
+
+// What the link does on each line: runs a sequence of requests of equal and of different reply
+// lengths, twice (log count, calibration day, products 30 and 31, a write of product 30, a run
+// over slots 31 to 33 with the bare ACK where the reader allows it, product 32), each request
+// once, as a command would. Every request that succeeds must hold its own reply: the log count,
+// the calibration day, the record of its own slot (slot 30 as it stood before or after a write
+// of it). Then the line is made quick again (delay off, holds over) and the link must work at
+// once: every record read again, product 30 as last written.
+struct LineCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<int> holdsMs;  // moments at which the simulator is held up for 1 s
+  bool someSucceed;          // the line lets some requests through
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class LateOrHeldLine : public ShortcutTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LateOrHeldLine, EveryRequestThatSucceedsHoldsItsOwnReply) {
+  const LineCase& c = GetParam();
+  start(c.args);
+  ASSERT_TRUE(sim && sim->Ready());
+  link.Attach(port);  // the link's own time-outs, not the quick ones
+  auto request = [this](const TRequest& r) { return link.Request(r.Payload, r.Length, r.ReplyLength); };
+  std::vector<TProductRecord> versions30{state.products[30]};  // every version slot 30 has had
+  auto isVersionOf30 = [&](const uint8_t* rec) {
+    return std::any_of(versions30.begin(), versions30.end(),
+                       [&](const TProductRecord& v) { return std::memcmp(rec, &v, sizeof v) == 0; });
+  };
+  int succeeded = 0, wrong = 0;
+  auto check = [&](bool ok, bool own, const std::string& what) {
+    if (!ok) return;
+    ++succeeded;
+    if (!own) {
+      ++wrong;
+      ADD_FAILURE() << what << " succeeded with another request's reply";
+    }
+  };
+  // Whether the reply taken holds the record of this slot.
+  auto product = [&](int slot) {
+    const uint8_t* rec = link.RxBuffer + OFS_RECORD;
+    return slot == 30 ? isVersionOf30(rec) : std::memcmp(rec, &state.products[slot], sizeof(TProductRecord)) == 0;
+  };
+  {
+    std::unique_ptr<Holds> holds;
+    if (!c.holdsMs.empty()) holds = std::make_unique<Holds>(sim->pid, c.holdsMs, 1000);
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      bool ok = request(LogCountRequest());
+      check(ok, GetU16(link.RxBuffer + OFS_LOG_COUNT) == state.log.size(), "log count");
+      ok = request(CalDateRequest());
+      check(ok, GetU16(link.RxBuffer + OFS_CAL_DAY) == kCalibrationDay, "calibration day");
+      for (int slot : {30, 31}) {
+        ok = request(ReadProductRequest(static_cast<uint8_t>(slot)));
+        check(ok, product(slot), "product " + std::to_string(slot));
+      }
+      TProductRecord written = state.products[30];
+      SetProductDescription(written, "Written " + std::to_string(round));
+      written.O2Low = static_cast<uint16_t>(written.O2Low + round);
+      versions30.push_back(written);
+      ok = request(WriteProductRequest(30, written));
+      if (ok) versions30.assign(1, written);  // taken: the older versions are gone for good
+      TRecordReader run(link, rkProduct);
+      for (int slot = 31; slot <= 33; ++slot) {
+        const bool ack = run.WillSendAck(static_cast<unsigned short>(slot));
+        ok = run.Read(static_cast<unsigned short>(slot));
+        check(ok, product(slot), "record run, slot " + std::to_string(slot) + (ack ? " by ACK" : " in full"));
+      }
+      ok = request(ReadProductRequest(32));
+      check(ok, product(32), "product 32");
+    }
+  }
+  std::printf("%s: %d of 18 requests succeeded, %d with another's reply\n", c.name, succeeded, wrong);
+  if (c.someSucceed) EXPECT_GT(succeeded, 0);
+
+  // Quick again: the link works at once (a record read retried as the bulk loops retry it: a
+  // lost bare ACK is not sent twice), and the analyser holds the last write.
+  kill(sim->pid, SIGCONT);
+  if (std::find(c.args.begin(), c.args.end(), "--delay") != c.args.end()) kill(sim->pid, SIGUSR1);
+  ASSERT_TRUE(request(LogCountRequest()));
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), state.log.size());
+  ASSERT_TRUE(request(CalDateRequest()));
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_CAL_DAY), kCalibrationDay);
+  TRecordReader reader(link, rkProduct);
+  for (int slot = 30; slot <= 33; ++slot) {
+    SCOPED_TRACE(slot);
+    bool ok = reader.Read(static_cast<unsigned short>(slot));
+    if (!ok) ok = reader.Read(static_cast<unsigned short>(slot));
+    ASSERT_TRUE(ok);
+    if (slot == 30)
+      EXPECT_EQ(std::memcmp(link.RxBuffer + OFS_RECORD, &versions30.back(), sizeof(TProductRecord)), 0);
+    else
+      EXPECT_TRUE(product(slot));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LateOrHeldLine,
+    ::testing::Values(LineCase{"Delay650", {"--delay", "650"}, {}, false},
+                      LineCase{"Delay900", {"--delay", "900"}, {}, false},
+                      LineCase{"Delay1500", {"--delay", "1500"}, {}, false},
+                      LineCase{"Noise2Delay350", {"--noise", "2", "--delay", "350"}, {}, true},
+                      LineCase{"HeldUpFor1s", {"--baud", "9600"}, {150, 1500, 2900}, true},
+                      LineCase{"HeldUpFor1sWithLateReplies", {"--delay", "400"}, {300, 3900}, true},
+                      LineCase{"LostCopies", {"--lose", "3"}, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy the analyser never took costs one quiet wait, at the next exchange, and no more: the
+// exchange after that goes out at once.
+TEST_F(ShortcutTest, ALostCopyCostsOneQuietWaitOnce) {
+  start({"--lose", "4"});
+  link.Attach(port);
+  const TRequest r = LogCountRequest();
+  struct Step {
+    long ms;
+    unsigned short attempts;
+  };
+  std::vector<Step> steps;
+  for (int i = 0; i < 9; ++i) {
+    const auto t0 = Clock::now();
+    ASSERT_TRUE(link.Request(r.Payload, r.Length, r.ReplyLength)) << i;
+    EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), state.log.size());
+    steps.push_back({msSince(t0), link.LastAttempts()});
+  }
+  const long quiet = static_cast<long>(DBusSerial::LatestReply.count());
+  int waits = 0;
+  for (size_t i = 1; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool afterALoss = steps[i - 1].attempts > 1;
+    if (afterALoss) {
+      // The copy lost, then its reply waited for in vain from when it was sent.
+      EXPECT_GE(steps[i].ms, quiet - 400);
+      EXPECT_LT(steps[i].ms, quiet + 400);
+      ++waits;
+    } else if (steps[i].attempts == 1) {
+      EXPECT_LT(steps[i].ms, 100);
+    }
+  }
+  EXPECT_GE(waits, 2);
+}
+
+// An attempt ended by an ACK where a frame was expected still owes its copy's reply: when that
+// reply comes after the exchange has taken another, the next request of the same reply length
+// must not take it.
+TEST_F(LinkTest, AnUnexpectedFirstAckLeavesItsCopysReplyOwed) {
+  const Bytes late = frameOf(CMD_LOG_COUNT, {0x01, 0});
+  const Bytes second = frameOf(CMD_LOG_COUNT, {0x02, 0});
+  const Bytes calibration = frameOf(CMD_CAL_DATE, {0xE1, 0x10});
+  peer.Later = late;  // 30 ms after the ACK: the first copy's reply, taken by the second attempt
+  peer.Respond = [&](int n, const Bytes&) {
+    if (n == 0) return Bytes{ACK};
+    if (n == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));  // after the exchange has ended
+      return second;
+    }
+    return calibration;
+  };
+  ASSERT_TRUE(request(LogCountRequest(), REPLY_LOG_COUNT));
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), 1);
+  EXPECT_EQ(link.OwedReplies(), 1u);
+  ASSERT_TRUE(request(CalDateRequest(), REPLY_CAL_DATE));
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_CAL_DAY), 0x10E1);
+  EXPECT_EQ(link.OwedReplies(), 0u);
+}
+
 // The program's own loading of the enabled products, from an analyser whose every reply
 // comes 400 ms late: each product lands in its own slot.
 TEST(LateRepliesInTheProgram, ReloadAllProductsPutsEachInItsSlot) {
@@ -878,6 +1085,123 @@ TEST(LateRepliesInTheProgram, ReloadAllProductsPutsEachInItsSlot) {
     EXPECT_EQ(std::memcmp(&form->Products[w.slot], &r, sizeof r), 0);
   }
   form.reset();
+  CloseHandle(port);
+}
+
+// The program's Reload All Products and Reload Log Items at 9600 baud, the analyser held up for
+// 1 s in the middle of each (it then answers every copy it was sent meanwhile): both end
+// complete, every record in its place.
+TEST(HeldUpInTheProgram, ReloadsEndCompleteWithEveryRecordInItsPlace) {
+  PortDir dir;
+  SimState state = makeState(11);
+  state.log.resize(240);
+  const std::string scenario = dir.root + "/scenario.txt";
+  std::ofstream(scenario) << scenarioText(state);
+  SimProcess sim(dir, {"--scenario", scenario, "--baud", "9600"});
+  ASSERT_TRUE(sim.Ready()) << sim.ready;
+  HANDLE port = CreateFileA("\\\\.\\COM11", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  std::unique_ptr<TMainForm> form(new TMainForm(nullptr));
+  form->Serial->Attach(port);
+  auto* reloadAll = dynamic_cast<TMenuItem*>(form->FindComponent("muProductsReloadAll"));
+  auto* reloadLog = dynamic_cast<TMenuItem*>(form->FindComponent("muLogsReload"));
+  ASSERT_TRUE(reloadAll && reloadLog);
+  {
+    Holds hold(sim.pid, {2500}, 1000);  // 200 products take about 8.5 s
+    reloadAll->Click();
+  }
+  int misplaced = 0;
+  for (int slot = 0; slot < PRODUCT_SLOTS; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_TRUE(form->ProductLoaded[slot]);
+    if (std::memcmp(&form->Products[slot], &state.products[slot], sizeof(TProductRecord)) != 0) ++misplaced;
+  }
+  EXPECT_EQ(misplaced, 0) << "products in another slot";
+  {
+    Holds hold(sim.pid, {2000}, 1000);  // 240 samples take about 6 s
+    reloadLog->Click();
+  }
+  TListItems* items = form->lvLogs->Items;
+  ASSERT_EQ(items->Count(), 240);
+  misplaced = 0;
+  for (int i = 0; i < 240; ++i) {
+    // The newest item stands first; the flags are the program's own.
+    const auto* got = static_cast<const TLogSample*>(items->GetItem(239 - i)->Data);
+    if (std::memcmp(got, &state.log[size_t(i)], offsetof(TLogSample, O2Out)) != 0) ++misplaced;
+  }
+  EXPECT_EQ(misplaced, 0) << "samples at another index";
+  form.reset();
+  CloseHandle(port);
+}
+
+// What a port owes is its own: an exchange on a port opened anew (as the device search opens
+// them) or on another analyser's port waits for nothing, and the port that owes settles its
+// debt at its own next exchange.
+TEST(OwedReplies, BelongToTheirPort) {
+  PortDir dir;
+  std::ofstream(dir.root + "/a.txt") << "serial 111\n";
+  std::ofstream(dir.root + "/b.txt") << "serial 222\n";
+  SimProcess owing(dir, {"--scenario", dir.root + "/a.txt", "--delay", "700"});
+  KeloSimProcess other(dir.ports(), 12, {"--scenario", dir.root + "/b.txt"});
+  ASSERT_TRUE(owing.Ready() && other.Ready());
+  HANDLE a = CreateFileA("\\\\.\\COM11", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  DBusSerial link;
+  link.Attach(a);
+  const TRequest info = DeviceInfoRequest();
+  const auto firstCopy = Clock::now();
+  EXPECT_FALSE(link.Request(info.Payload, info.Length, info.ReplyLength));  // two copies, replies late
+  EXPECT_EQ(link.OwedReplies(), 2u);
+  kill(owing.pid, SIGUSR1);  // the reply under way still comes late, the next at once
+
+  HANDLE b = CreateFileA("\\\\.\\COM12", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  link.Attach(b);
+  EXPECT_EQ(link.OwedReplies(), 0u);
+  const auto t0 = Clock::now();
+  ASSERT_TRUE(link.Request(info.Payload, info.Length, info.ReplyLength));
+  EXPECT_LT(msSince(t0), 100);
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_SERIAL_NUMBER), 222);
+
+  link.Attach(a);
+  EXPECT_EQ(link.OwedReplies(), 2u);
+  ASSERT_TRUE(link.Request(info.Payload, info.Length, info.ReplyLength));
+  EXPECT_GE(msSince(firstCopy), 690) << "sent before the late replies had come";
+  EXPECT_EQ(GetU16(link.RxBuffer + OFS_SERIAL_NUMBER), 111);
+  EXPECT_EQ(link.LastAttempts(), 1);
+  EXPECT_EQ(link.OwedReplies(), 0u);
+  CloseHandle(a);
+  CloseHandle(b);
+}
+
+// An analyser that falls silent: the first failed exchange after a good one costs its two read
+// time-outs and no more; every later one, which first waits out the replies its predecessor
+// left owed, fails within 3 s; and the window thread sleeps through all of it.
+TEST(SilentAnalyser, LaterExchangesFailWithin3sAsleep) {
+  auto threadCpuMs = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
+  };
+  PortDir dir;
+  SimProcess sim(dir, {"--silent-after", "1"});
+  ASSERT_TRUE(sim.Ready()) << sim.ready;
+  HANDLE port = CreateFileA("\\\\.\\COM11", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  DBusSerial link;
+  link.Attach(port);
+  const TRequest r = ReadProductRequest(7);
+  ASSERT_TRUE(link.Request(r.Payload, r.Length, r.ReplyLength));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const double cpu0 = threadCpuMs();
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(link.Request(r.Payload, r.Length, r.ReplyLength));
+    const long ms = msSince(t0);
+    std::printf("failed exchange %d: %ld ms, %.2f ms of CPU\n", i, ms, threadCpuMs() - cpu0);
+    EXPECT_LT(ms, i == 0 ? 2 * 310 + 150 : 3000);
+    EXPECT_LT(threadCpuMs() - cpu0, 2.0 + 0.02 * ms) << "the wait is spent asleep";
+  }
   CloseHandle(port);
 }
 

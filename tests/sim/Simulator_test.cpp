@@ -241,6 +241,44 @@ TEST_F(SimulatorTest, DelayAndPacingTakeTheirTime) {
   }
 }
 
+// A lost request is not answered and leaves the analyser as it was: the bare ACK after it
+// still continues the run of records from before it.
+TEST_F(SimulatorTest, EveryKthRequestIsLostOnTheLine) {
+  sim::TSimOptions o;
+  o.LoseEvery = 2;
+  SimRun run(o, root);
+  ASSERT_GE(run.fd, 0);
+  const Bytes product3{0x02, 0x22, 0x03, 0x00, 0xD8, 0xA5, 0x03};
+  const Bytes product7{0x02, 0x22, 0x07, 0x00, 0xB8, 0xC2, 0x03};
+  EXPECT_EQ(run.ask(product3).size(), 39u);  // 1st
+  EXPECT_TRUE(run.ask(product7).empty());    // 2nd: lost
+  const Bytes next = run.ask({ACK});         // 3rd
+  ASSERT_EQ(next.size(), 39u);
+  EXPECT_EQ(next[2], 4) << "the record after slot 3, not after slot 7";
+  EXPECT_TRUE(run.ask(kInfo).empty());       // 4th: lost
+  EXPECT_EQ(run.simulator.RequestsTaken(), 4);
+  EXPECT_EQ(run.simulator.RepliesSent(), 2);
+}
+
+// SIGUSR1 turns the reply delay off and on again, so a test can make a slow link quick.
+TEST_F(SimulatorTest, TheReplyDelayCanBeTurnedOffAndOnAgain) {
+  sim::TSimOptions o;
+  o.DelayMs = 250;
+  SimRun run(o, root);
+  ASSERT_GE(run.fd, 0);
+  auto timed = [&] {
+    const auto start = Clock::now();
+    const Bytes r = run.ask(kInfo, 400);
+    EXPECT_EQ(r.size(), 12u);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() - 400;
+  };
+  EXPECT_GE(timed(), 240);
+  run.simulator.ToggleDelay();
+  EXPECT_LT(timed(), 150);
+  run.simulator.ToggleDelay();
+  EXPECT_GE(timed(), 240);
+}
+
 TEST_F(SimulatorTest, LogsRequestsAndGoesAwayAfterItsLastReply) {
   sim::TSimOptions o;
   o.StopAfter = 2;
