@@ -307,7 +307,8 @@ TEST_F(CommTest, AVanishedDeviceFailsCallsOnlyAtTheirTimeOut) {
       {"read by multiplier", false, 9600, 0, 25, 0, 20, 150, 8, 200, ERROR_DEVICE_NOT_CONNECTED},
       {"read returning at once", false, 9600, MAXDWORD, 0, 0, 20, 150, 4, 0, ERROR_DEVICE_NOT_CONNECTED},
       {"read without time-outs", false, 9600, 0, 0, 0, 20, 150, 4, 0, ERROR_DEVICE_NOT_CONNECTED},
-      {"five-byte write at 9600 baud", true, 9600, 150, 10, 300, 20, 150, 5, 5, 0},
+      // 64 bytes x 10 bits at 9600 baud: 66.7 ms, long enough to tell from a write failing at once.
+      {"64-byte write at 9600 baud", true, 9600, 150, 10, 300, 20, 150, 64, 66, 0},
       {"39-byte write at 1200 baud", true, 1200, 150, 10, 300, 20, 150, 39, 325, 0},
       {"write without time-outs", true, 1200, 150, 10, 300, 0, 0, 39, 325, 0},
       {"write whose time-out comes first", true, 1200, 150, 10, 300, 0, 100, 39, 100, 0},
