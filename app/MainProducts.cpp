@@ -313,14 +313,24 @@ void TMainForm::product_editExecute(TObject*) {
   if (SelectedSlot(*this) == slot) ShowSkippedCaption(*this, slot);
 }
 
+// A placeholder counts as skipped until it is read. One that turns out to hold an enabled
+// product (the skip map of the last Reload All failed, so every slot is a placeholder) is
+// never offered as a new product: it stays in the cache, is listed, and the next slot whose
+// flag is not 0 is tried.
 void TMainForm::product_newExecute(TObject*) {
-  int slot = 0;
-  while (slot < PRODUCT_SLOTS && Products[slot].Skipped == 0) ++slot;
-  if (slot == PRODUCT_SLOTS) {
-    MessageDlg(kAllSlotsInUse, mtError, TMsgDlgButtons{mbOK}, 0);
-    return;
+  for (int slot = 0;; ++slot) {
+    while (slot < PRODUCT_SLOTS && Products[slot].Skipped == 0) ++slot;
+    if (slot == PRODUCT_SLOTS) {
+      MessageDlg(kAllSlotsInUse, mtError, TMsgDlgButtons{mbOK}, 0);
+      return;
+    }
+    if (!EnsureLoaded(*this, slot)) return;
+    if (Products[slot].Skipped != 0) {
+      EditProduct(slot);
+      return;
+    }
+    ShowProduct(slot);
   }
-  if (EnsureLoaded(*this, slot)) EditProduct(slot);
 }
 
 void TMainForm::product_skippedExecute(TObject*) {
