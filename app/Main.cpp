@@ -255,6 +255,7 @@ bool TMainForm::ReadDeviceInfo() {
   DeviceModel = Serial->RxBuffer[OFS_MODEL];
   VersionMajor = Serial->RxBuffer[OFS_VERSION_MAJOR];
   VersionMinor = Serial->RxBuffer[OFS_VERSION_MINOR];
+  DeviceInfoPort = Serial->Port;
   return true;
 }
 
@@ -262,6 +263,7 @@ bool TMainForm::ReadLogCount() {
   TRequest r = LogCountRequest();
   if (!Serial->Request(r.Payload, r.Length, r.ReplyLength)) return false;
   LogCount = GetU16(Serial->RxBuffer + OFS_LOG_COUNT);
+  LogCountPort = Serial->Port;
   return true;
 }
 
@@ -269,6 +271,7 @@ bool TMainForm::ReadCalibrationDay() {
   TRequest r = CalDateRequest();
   if (!Serial->Request(r.Payload, r.Length, r.ReplyLength)) return false;
   CalibrationDay = GetU16(Serial->RxBuffer + OFS_CAL_DAY);
+  CalibrationDayPort = Serial->Port;
   return true;
 }
 
@@ -280,14 +283,19 @@ void TMainForm::WriteDetailLabels() {
   for (int row = 0; row < 4; ++row) sgDeviceDetails->GetCell(0, row)->SetText(labels[row]);
 }
 
+// A query of the selection that failed leaves its field as it was: the device's own earlier
+// value when it was read from this device, else another analyser's, which is not shown.
 void TMainForm::WriteDetailValues() {
+  const bool info = OfAttachedDevice(DeviceInfoPort);
   char version[16];
   std::snprintf(version, sizeof version, "%u.%.2u", static_cast<unsigned>(VersionMajor),
                 static_cast<unsigned>(VersionMinor));
-  sgDeviceDetails->GetCell(1, 0)->SetText(IntToStr(SerialNumber));
-  sgDeviceDetails->GetCell(1, 1)->SetText(DateToStr(AnalyserDayToDate(CalibrationDay)));
-  sgDeviceDetails->GetCell(1, 2)->SetText(version);
-  sgDeviceDetails->GetCell(1, 3)->SetText(IntToStr(LogCount));
+  sgDeviceDetails->GetCell(1, 0)->SetText(info ? IntToStr(SerialNumber) : AnsiString());
+  sgDeviceDetails->GetCell(1, 1)->SetText(OfAttachedDevice(CalibrationDayPort)
+                                              ? DateToStr(AnalyserDayToDate(CalibrationDay))
+                                              : AnsiString());
+  sgDeviceDetails->GetCell(1, 2)->SetText(info ? AnsiString(version) : AnsiString());
+  sgDeviceDetails->GetCell(1, 3)->SetText(OfAttachedDevice(LogCountPort) ? IntToStr(LogCount) : AnsiString());
 }
 
 void TMainForm::SetDeviceActions(bool Enabled) {

@@ -188,7 +188,8 @@ class TMainForm : public TForm {
   void bLogFileClick(TObject* Sender);
   void device_sync_rtcExecute(TObject* Sender);
 
-  // ---- Device queries (Main.cpp): one request each; a failed one changes nothing ----
+  // ---- Device queries (Main.cpp): one request each; a success also notes the port it was
+  // read from, a failed one changes nothing ----
   bool ReadDeviceInfo();
   bool ReadLogCount();
   bool ReadCalibrationDay();
@@ -210,9 +211,23 @@ class TMainForm : public TForm {
  private:
   // Writes the four labels of the device-details grid.
   void WriteDetailLabels();
-  // Writes the values of the selected device into the device-details grid.
+  // Writes the values of the selected device into the device-details grid; a value that was
+  // read from another analyser than the attached one leaves its cell empty.
   void WriteDetailValues();
   void SetDeviceActions(bool Enabled);
+
+  // The port each device value was last read from, null before the first reading: device
+  // information (SerialNumber, DeviceModel, VersionMajor, VersionMinor), LogCount (which the
+  // erase also sets) and CalibrationDay; and the port the product list was last filled for.
+  // The search identifies every listed and every new analyser, so these fields may hold
+  // another analyser's values at any time. Ports are never given a handle that was used
+  // before, so a value whose port is not the one the link holds is not that analyser's.
+  HANDLE DeviceInfoPort = nullptr;
+  HANDLE LogCountPort = nullptr;
+  HANDLE CalibrationDayPort = nullptr;
+  HANDLE ProductListPort = nullptr;
+  // Whether a value read from Port belongs to the analyser the link is attached to.
+  bool OfAttachedDevice(HANDLE Port) const { return Port == Serial->Port; }
 
   // ---- Sample log (MainLog.cpp) ----
   // Counts the times the sample list was emptied for a new reading or an erase. A reading

@@ -189,8 +189,10 @@ void TMainForm::ShowLogProgress(uint16_t Index, uint16_t Count) {
 }
 
 void TMainForm::logs_reloadExecute(TObject*) {
+  // A count that could not be read leaves LogCount as it was: this analyser's own earlier
+  // count is read again, another analyser's counts for nothing here.
   ReadLogCount();
-  const uint16_t count = LogCount;
+  const uint16_t count = OfAttachedDevice(LogCountPort) ? LogCount : 0;
   pLoadLogs->Show();
   pLoadLogs->BringToFront();
   pLogStatus->SetMax(count);
@@ -350,6 +352,7 @@ void TMainForm::lvLogsDeletion(TObject*, TListItem* Item) {
 void TMainForm::logs_clear_allExecute(TObject*) {
   if (Application->MessageBox(kEraseWarning, "Warning", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return;
   LogCount = 0;
+  LogCountPort = Serial->Port;
   sgDeviceDetails->GetCell(1, 3)->SetText("0");
   ClearLogList();
   // The view stays empty whether or not the analyser acknowledges.
@@ -383,7 +386,10 @@ void TMainForm::logs_backupExecute(TObject*) {
   TListItems* items = lvLogs->Items;
   std::string text;
   text += "Data Exported from Brelmoor Kelo\n";
-  text += "Serial Number," + std::to_string(SerialNumber) + "\n";
+  // The serial number by the rule of the details grid: none when it was last read from another
+  // analyser than the attached one.
+  const std::string serial = OfAttachedDevice(DeviceInfoPort) ? std::to_string(SerialNumber) : std::string();
+  text += "Serial Number," + serial + "\n";
   text += "Date & Time of Export," + DateTimeToStr(Now()).str() + "\n";
   text += "Samples Logged in Analyser," + std::to_string(LogCount) + "\n";
   text += "Samples Exported in this File," + std::to_string(CountTicked(items)) + "\n";

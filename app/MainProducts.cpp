@@ -45,6 +45,11 @@ constexpr size_t kBackupReadLimit = 8192;
 // message processing returns and stops at once, without touching either again (the newer
 // one has hidden the panel and rebuilt the list). A Reload All whose skip map fails shows no
 // panel, so it takes no number and the load further out goes on to its own end.
+//
+// A load reads the analyser whose port the link held when it began. When the link holds
+// another port after a spell of message processing (another device was selected and its
+// Reload All found no skip map), the load ends there as after Cancel: its next read would go
+// to that other analyser.
 unsigned ProductLoadRun = 0;
 
 int SlotOf(const TListItem* Item) { return static_cast<int>(reinterpret_cast<intptr_t>(Item->Data)); }
@@ -209,6 +214,7 @@ void TMainForm::ShowProduct(int Slot) {
 }
 
 void TMainForm::FillProductList() {
+  ProductListPort = Serial->Port;
   const bool all = device_show_all->GetChecked();
   lvProducts->Items->BeginUpdate();
   lvProducts->Items->Clear();
@@ -307,14 +313,24 @@ void TMainForm::product_editExecute(TObject*) {
   if (SelectedSlot(*this) == slot) ShowSkippedCaption(*this, slot);
 }
 
+// A placeholder counts as skipped until it is read. One that turns out to hold an enabled
+// product (the skip map of the last Reload All failed, so every slot is a placeholder) is
+// never offered as a new product: it stays in the cache, is listed, and the next slot whose
+// flag is not 0 is tried.
 void TMainForm::product_newExecute(TObject*) {
-  int slot = 0;
-  while (slot < PRODUCT_SLOTS && Products[slot].Skipped == 0) ++slot;
-  if (slot == PRODUCT_SLOTS) {
-    MessageDlg(kAllSlotsInUse, mtError, TMsgDlgButtons{mbOK}, 0);
-    return;
+  for (int slot = 0;; ++slot) {
+    while (slot < PRODUCT_SLOTS && Products[slot].Skipped == 0) ++slot;
+    if (slot == PRODUCT_SLOTS) {
+      MessageDlg(kAllSlotsInUse, mtError, TMsgDlgButtons{mbOK}, 0);
+      return;
+    }
+    if (!EnsureLoaded(*this, slot)) return;
+    if (Products[slot].Skipped != 0) {
+      EditProduct(slot);
+      return;
+    }
+    ShowProduct(slot);
   }
-  if (EnsureLoaded(*this, slot)) EditProduct(slot);
 }
 
 void TMainForm::product_skippedExecute(TObject*) {
@@ -352,6 +368,7 @@ void TMainForm::device_reload_productsExecute(TObject*) {
       if (Products[slot].Skipped == 0) ++count;
     }
     const unsigned run = ++ProductLoadRun;
+    const HANDLE port = Serial->Port;
     ShowLoadPanel(*this, count);
     SetLoadCaption(*this, "..Connecting..");
     CancelRequested = AppClosing;
@@ -360,7 +377,7 @@ void TMainForm::device_reload_productsExecute(TObject*) {
     for (int slot = 0; slot < PRODUCT_SLOTS;) {
       Application->ProcessMessages();
       if (ProductLoadRun != run) return;
-      if (CancelRequested || AppClosing) break;
+      if (CancelRequested || AppClosing || Serial->Port != port) break;
       if (Products[slot].Skipped != 0) {
         ++slot;
         continue;
@@ -373,6 +390,9 @@ void TMainForm::device_reload_productsExecute(TObject*) {
     }
     pLoadProducts->Hide();
     FillProductList();
+  } else if (!OfAttachedDevice(ProductListPort)) {
+    // The list shows another analyser's catalogue; what is known of this one is the reset cache.
+    FillProductList();
   }
   lvLogs->Invalidate();
 }
@@ -380,13 +400,14 @@ void TMainForm::device_reload_productsExecute(TObject*) {
 void TMainForm::device_load_allExecute(TObject*) {
   if (MessageDlg(kLoadAllQuestion, mtConfirmation, mbOKCancel, 0) != mrOk) return;
   const unsigned run = ++ProductLoadRun;
+  const HANDLE port = Serial->Port;
   ShowLoadPanel(*this, PRODUCT_SLOTS);
   CancelRequested = AppClosing;
   TRecordReader reader(*Serial, rkProduct);
   for (int slot = 0; slot < PRODUCT_SLOTS;) {
     Application->ProcessMessages();
     if (ProductLoadRun != run) return;
-    if (CancelRequested || AppClosing) break;
+    if (CancelRequested || AppClosing || Serial->Port != port) break;
     pProductsStatus->SetPosition(slot);
     if (ProductLoaded[slot] || ReadRunSlot(*this, reader, slot)) ++slot;
     SetLoadCaption(*this, "(" + IntToStr(slot) + " / 200)");

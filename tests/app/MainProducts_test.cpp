@@ -660,6 +660,22 @@ std::function<void(void*)> TypeThenOk(std::string Typed, std::function<void()> M
   };
 }
 
+// A command chosen from the pop-up menu that a right click on a row of a list or tree of the
+// shown main window opens.
+void ChooseFromMenu(const char* control, int row, const char* caption) {
+  auto* view = qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", control));
+  ASSERT_NE(view, nullptr) << control;
+  TPopupMenu::SetTrackHook([caption](TPopupMenu* menu, int, int) -> TMenuItem* {
+    for (int i = 0; i < menu->Items->Count(); ++i)
+      if (menu->Items->GetItem(i)->GetCaption() == caption) return menu->Items->GetItem(i);
+    ADD_FAILURE() << "no menu item " << caption;
+    return nullptr;
+  });
+  user_input::RightClickRow(view, row);
+  Application->ProcessMessages();
+  TPopupMenu::SetTrackHook(nullptr);
+}
+
 // Two analysers on the shown main window: Kelo Device SN#:11 on COM3, listed first, and
 // Kelo Device SN#:22 on COM4, with other catalogues; the user has selected the second in the
 // tree. Closing the product dialog activates the window, and its search selects the first
@@ -831,6 +847,77 @@ TEST_F(TwoAnalysersTest, WithOneAnalyserTheCacheAndTheListShowTheNewRecord) {
   EXPECT_EQ(std::memcmp(&form->Products[3], &quinceJam, sizeof quinceJam), 0);
   EXPECT_EQ(Row(IndexOfSlot(3)), "[4] Quince Jam|No|5|18.00%|19.00%|5.0%|6.0%");
   ExpectLinkOnSelected();
+}
+
+// The selected analyser is held up while the user chooses Reload All Products: its skip map
+// fails, so every slot of the cache is a placeholder, which counts as skipped, while the list
+// keeps the analyser's products. New Product, once the analyser answers again, reads the lowest
+// slots and finds products there: each stays loaded and listed, and the dialog opens on the
+// lowest slot that is skipped indeed; when every slot holds a product, the 200-products message
+// shows. No product is written over.
+TEST_F(TwoAnalysersTest, NewProductAfterAFailedSkipMapNeverTakesTheSlotOfAProduct) {
+  std::vector<Product> everySlot;
+  for (int slot = 0; slot < 200; ++slot) everySlot.push_back({slot, 0, 1, 0, 0, 0, 0, "F" + std::to_string(slot)});
+  TProductRecord fresh;
+  std::memset(&fresh, 0, sizeof fresh);
+  fresh.TestCount = 1;  // the spin edit's least
+  SetProductDescription(fresh, "Fresh");
+  const struct {
+    const char* what;
+    std::vector<Product> shop;
+    int products;  // the lowest slots, read and found enabled
+    int slot;      // the slot the dialog opens on; -1: the message
+  } cases[] = {
+      {"the lowest skipped slot", kSecondShop, 1, 1},
+      {"every slot in use", everySlot, 200, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowWith(&kFirstShop, c.shop);
+    const int listed = Count();
+    second->Hold();
+    ChooseFromMenu("lvProducts", 0, "Reload All Products");
+    ASSERT_EQ(Count(), listed);
+    second->Continue();
+    second->SettledRequests();
+    second->ClearRequests();
+    // While the dialog or the message is up, the products found are in the cache and listed.
+    int foundListed = 0;
+    auto lookAtTheProductsFound = [&] {
+      for (int slot = 0; slot < c.products; ++slot) {
+        const Product& p = c.shop[static_cast<size_t>(slot)];
+        const int i = IndexOfSlot(p.slot);
+        if (form->ProductLoaded[p.slot] == 1 && i >= 0 &&
+            Item(i)->GetCaption() == AnsiString("[" + std::to_string(p.slot + 1) + "] " + p.text))
+          ++foundListed;
+      }
+    };
+    {
+      Script script;
+      if (c.slot >= 0) {
+        scripted::Push(scripted::Form(TypeThenOk("Fresh", lookAtTheProductsFound)));
+      } else {
+        scripted::Answer message = scripted::Button(scripted::Kind::MessageDlg, mrOk,
+                                                    "The Device supports up to 200 individual products.");
+        message.onShow = [&](void*) { lookAtTheProductsFound(); };
+        scripted::Push(message);
+      }
+      Press("bNewProduct");
+    }
+    EXPECT_EQ(foundListed, c.products);
+    std::vector<std::string> reads, expectedReads;
+    for (const std::string& r : second->Requests())
+      if (r.rfind("02 22 ", 0) == 0) reads.push_back(r);
+    for (int slot = 0; slot < c.products + (c.slot >= 0 ? 1 : 0); ++slot) expectedReads.push_back(ReadFrame(slot));
+    EXPECT_EQ(reads, expectedReads);
+    EXPECT_EQ(Writes(*second), c.slot >= 0 ? std::vector<std::string>{WriteFrame(c.slot, fresh)}
+                                           : std::vector<std::string>{});
+    EXPECT_TRUE(Writes(*first).empty());
+    delete form;
+    form = nullptr;
+    first.reset();
+    second.reset();
+  }
 }
 
 // ---- Bulk loading ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -263,8 +264,13 @@ class TwoAnalysersTest : public MainFormTest {
   // Extra's lines after the identity; the simulators take the options given for each.
   void Show(const std::string& version = "2 5", const std::string& extra = kTwoSamples,
             std::vector<std::string> firstOptions = {}, std::vector<std::string> secondOptions = {}) {
-    first = Analyser(3, "model 7\nserial 1\nversion " + version + "\n" + extra, firstOptions);
-    second = Analyser(5, "model 7\nserial 2\nversion " + version + "\n" + extra, secondOptions);
+    ShowEach(version, extra, extra, std::move(firstOptions), std::move(secondOptions));
+  }
+  // ... each analyser with scenario lines of its own.
+  void ShowEach(const std::string& version, const std::string& firstExtra, const std::string& secondExtra,
+                std::vector<std::string> firstOptions = {}, std::vector<std::string> secondOptions = {}) {
+    first = Analyser(3, "model 7\nserial 1\nversion " + version + "\n" + firstExtra, firstOptions);
+    second = Analyser(5, "model 7\nserial 2\nversion " + version + "\n" + secondExtra, secondOptions);
     Make();
     form->Show();
     Application->ProcessMessages();
@@ -275,9 +281,7 @@ class TwoAnalysersTest : public MainFormTest {
   void ShowAndSelectTheSecond() {
     Show();
     ASSERT_EQ(form->tvPorts->GetSelected(), Node(0));
-    const QPoint at = NodePoint(1);
-    QTest::mouseClick(Tree()->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-    Application->ProcessMessages();
+    ClickNode(1);
     ASSERT_EQ(form->tvPorts->GetSelected(), Node(1));
     ASSERT_EQ(Detail(0), "2");
     ASSERT_EQ(Ticks(), std::vector<bool>(2, true));
@@ -294,20 +298,41 @@ class TwoAnalysersTest : public MainFormTest {
     EXPECT_NE(tree, nullptr);
     return tree ? user_input::RowPoint(tree, row) : QPoint();
   }
+  // The user clicks a node of the tree; the selection's reading runs inside the click.
+  void ClickNode(int row) {
+    const QPoint at = NodePoint(row);
+    QTest::mouseClick(Tree()->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    Application->ProcessMessages();
+  }
   // "Sync Clock" chosen from the menu a right click on the node opens.
-  void SyncClockFromTheNodesMenu(int row) {
-    TPopupMenu::SetTrackHook([this](TPopupMenu* menu, int, int) -> TMenuItem* {
-      EXPECT_EQ(menu, form->muDevice);
+  void SyncClockFromTheNodesMenu(int row) { ChooseFromMenu("tvPorts", row, form->muDevice, "Sync Clock"); }
+  // A command chosen from the pop-up menu (Menu) that a right click on a row of a list or of
+  // the tree opens.
+  void ChooseFromMenu(const char* control, int row, TPopupMenu* Menu, const char* caption) {
+    auto* view = qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", control));
+    ASSERT_NE(view, nullptr) << control;
+    TPopupMenu::SetTrackHook([Menu, caption](TPopupMenu* menu, int, int) -> TMenuItem* {
+      EXPECT_EQ(menu, Menu);
       for (int i = 0; i < menu->Items->Count(); ++i)
-        if (menu->Items->GetItem(i)->GetCaption() == "Sync Clock") return menu->Items->GetItem(i);
+        if (menu->Items->GetItem(i)->GetCaption() == caption) return menu->Items->GetItem(i);
+      ADD_FAILURE() << "no menu item " << caption;
       return nullptr;
     });
-    const QPoint at = NodePoint(row);
-    QWindow* window = Tree()->window()->windowHandle();
-    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
-    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+    user_input::RightClickRow(view, row);
     Application->ProcessMessages();
     TPopupMenu::SetTrackHook(nullptr);
+  }
+  // Column 1 of the device-details grid, rows 0 to 3.
+  std::vector<std::string> Details() const {
+    std::vector<std::string> out;
+    for (int row = 0; row < 4; ++row) out.push_back(Detail(row));
+    return out;
+  }
+  std::vector<std::string> ProductCaptions() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < form->lvProducts->Items->Count(); ++i)
+      out.push_back(form->lvProducts->Items->GetItem(i)->GetCaption().str());
+    return out;
   }
   void ClickButton(const char* name) {
     QWidget* button = user_input::FindWidget("MainForm", name);
@@ -444,6 +469,173 @@ TEST_F(TwoAnalysersTest, SilentAnalysersWithOldSoftwareAreReportedOncePerSearch)
   EXPECT_EQ(NodeTexts(), (std::vector<std::string>{"Kelo Device SN#:1", "Kelo Device SN#:2"}));
   EXPECT_EQ(form->search_devices->GetCaption(), AnsiString("Search for Devices"));
   EXPECT_EQ(form->search_devices->Tag, 0);
+}
+
+// ---- An analyser that does not answer its selection ---------------------------------------------
+
+// The two analysers' own lines for the tests below: other calibration days, catalogues and
+// logs (three samples on the first, two on the second).
+const std::string kFirstShop =
+    "calibration-day 366\nproduct 0 0 3 2000 2100 0 50 \"Apples\"\n"
+    "sample 600000000 20.9 0.5 255 0\nsample 600000060 20.8 0.6 255 1\nsample 600000120 20.7 0.7 255 2\n";
+const std::string kSecondShop =
+    "calibration-day 700\nproduct 2 0 1 1900 2000 10 20 \"Pears\"\n"
+    "sample 600000000 20.9 0.5 255 0\nsample 600000060 20.8 0.6 255 1\n";
+std::string DateText(int year, int month, int day) { return DateToStr(EncodeDate(year, month, day)).str(); }
+bool IsSampleRequest(const std::string& hex) { return hex.rfind("02 21 ", 0) == 0; }
+bool IsProductRead(const std::string& hex) { return hex.rfind("02 22 ", 0) == 0 || hex == "06"; }
+
+// The user selects the second analyser while it is held up, so that none of its queries is
+// answered. Neither the details grid nor the product list shows the first analyser's values,
+// and the log reading takes no count from the first: it asks for no sample (with the first's
+// count it would ask the silent analyser for samples until Cancel). Answering again, the
+// second shows its own when the user selects it again.
+TEST_F(TwoAnalysersTest, AHeldUpAnalyserSelectedShowsNothingOfTheOther) {
+  ASSERT_NO_FATAL_FAILURE(ShowEach("2 5", kFirstShop, kSecondShop));
+  ASSERT_EQ(Details(), (std::vector<std::string>{"1", DateText(2005, 1, 1), "2.05", "3"}));
+  ASSERT_EQ(ProductCaptions(), std::vector<std::string>{"[1] Apples"});
+  ASSERT_EQ(form->lvLogs->Items->Count(), 3);
+  first->ClearRequests();
+  second->ClearRequests();
+  second->Hold();
+  // A reading that asks for samples lets the message loop run with its panel up: it is
+  // cancelled there, as the user would, so that the test ends.
+  bool logRead = false;
+  TTimer watch(nullptr);
+  watch.SetInterval(10);
+  watch.SetOnTimer([&](TObject*) {
+    if (!form->pLoadLogs->Visible) return;
+    logRead = true;
+    user_input::Click(user_input::FindWidget("MainForm", "bCancelLogs"));
+  });
+  watch.SetEnabled(true);
+  ClickNode(1);
+  watch.SetEnabled(false);
+  EXPECT_EQ(form->tvPorts->GetSelected(), Node(1));
+  EXPECT_EQ(Details(), std::vector<std::string>(4, ""));
+  EXPECT_EQ(ProductCaptions(), std::vector<std::string>{});
+  EXPECT_EQ(form->lvLogs->Items->Count(), 0);
+  EXPECT_FALSE(logRead) << "the log was read with a count that is not this analyser's";
+  second->Continue();
+  const std::vector<std::string> wire = second->SettledRequests();
+  EXPECT_FALSE(wire.empty());
+  for (const std::string& r : wire) EXPECT_FALSE(IsSampleRequest(r) || IsProductRead(r)) << r;
+  EXPECT_EQ(first->Requests(), std::vector<std::string>{}) << "the first analyser is left alone";
+
+  ClickNode(0);
+  ClickNode(1);
+  EXPECT_EQ(Details(), (std::vector<std::string>{"2", DateText(2005, 12, 1), "2.05", "2"}));
+  EXPECT_EQ(ProductCaptions(), std::vector<std::string>{"[3] Pears"});
+  EXPECT_EQ(form->lvLogs->Items->Count(), 2);
+}
+
+// The search selects the first analyser again while it is held up (with old software, so that
+// the search keeps it and says so). What was read from it stays: its calibration day and log
+// count in the grid, its products in the list, and the log reading asks it for its own count
+// of samples, again and again, until it answers. Its serial number and version were last read
+// from the second analyser, by the search's identification: those cells stay empty, and so
+// does the serial number of an export of the log.
+TEST_F(TwoAnalysersTest, AHeldUpAnalyserReadAgainKeepsWhatWasReadFromIt) {
+  ASSERT_NO_FATAL_FAILURE(ShowEach("2 3", kFirstShop, kSecondShop));
+  ASSERT_EQ(Details(), (std::vector<std::string>{"1", DateText(2005, 1, 1), "2.03", "3"}));
+  first->ClearRequests();
+  second->ClearRequests();
+  first->Hold();
+  // Once the reading has asked for a sample in vain, the analyser goes on; what it was sent
+  // meanwhile is answered before the reading asks again.
+  bool panelSeen = false;
+  bool continued = false;
+  unsigned long exchanges = 0;
+  TTimer watch(nullptr);
+  watch.SetInterval(10);
+  watch.SetOnTimer([&](TObject*) {
+    if (!form->pLoadLogs->Visible || continued) return;
+    if (!panelSeen) {
+      panelSeen = true;
+      exchanges = form->Serial->ExchangeCount();
+    } else if (form->Serial->ExchangeCount() != exchanges) {
+      continued = true;
+      first->Continue();
+      first->SettledRequests();
+    }
+  });
+  watch.SetEnabled(true);
+  {
+    Script script;
+    scripted::Push(scripted::Button(scripted::Kind::MessageBox, IDOK, kIncompatible));
+    ClickButton("bSearch");
+  }
+  watch.SetEnabled(false);
+  ASSERT_TRUE(continued);
+  EXPECT_EQ(form->tvPorts->GetSelected(), Node(0));
+  EXPECT_EQ(Details(), (std::vector<std::string>{"", DateText(2005, 1, 1), "", "3"}));
+  EXPECT_EQ(ProductCaptions(), std::vector<std::string>{"[1] Apples"});
+  EXPECT_EQ(form->lvLogs->Items->Count(), 3);
+  std::vector<std::string> samples;
+  for (const std::string& r : first->SettledRequests())
+    if (IsSampleRequest(r) || r == "06") samples.push_back(r);
+  ASSERT_GE(samples.size(), 4u) << "asked for sample 0 in vain, then for the three samples";
+  EXPECT_EQ(std::vector<std::string>(samples.end() - 3, samples.end()),
+            (std::vector<std::string>{RequestFrameHex(ReadSampleRequest(0)), "06", "06"}));
+  for (auto r = samples.begin(); r != samples.end() - 2; ++r) EXPECT_EQ(*r, RequestFrameHex(ReadSampleRequest(0)));
+  EXPECT_EQ(second->Requests(), std::vector<std::string>{kIdentify});
+
+  {
+    Script script;
+    scripted::Push(scripted::File(scripted::Kind::SaveFile, dir.root + "/log.csv"));
+    ClickButton("bBackupLogs");
+  }
+  std::ifstream in(dir.root + "/log.csv");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "Serial Number,");
+  EXPECT_EQ(lines[3], "Samples Logged in Analyser,3");
+}
+
+// Load All Products is reading the first analyser's slots when the user selects the second,
+// which is held up. The load reads the analyser it began on: it ends at its next pass instead
+// of asking the second for every slot of the cache its selection reset, until Cancel.
+TEST_F(TwoAnalysersTest, ALoadEndsWhenTheUserSelectsAnotherAnalyser) {
+  ASSERT_NO_FATAL_FAILURE(ShowEach("2 5", kFirstShop, kSecondShop, {"--delay", "20"}));
+  enum { kWaiting, kSelecting, kWatching } phase = kWaiting;
+  bool loadWentOn = false;
+  unsigned long exchanges = 0;
+  size_t firstRequests = 0;
+  TTimer user(nullptr);
+  user.SetInterval(1);
+  user.SetOnTimer([&](TObject*) {
+    if (!form->pLoadProducts->Visible) return;
+    if (phase == kWaiting && form->pProductsStatus->GetPosition() >= 8) {
+      phase = kSelecting;
+      second->Hold();
+      firstRequests = first->Requests().size();
+      ClickNode(1);
+      exchanges = form->Serial->ExchangeCount();
+      phase = kWatching;
+    } else if (phase == kWatching && form->Serial->ExchangeCount() != exchanges) {
+      loadWentOn = true;
+      user.SetEnabled(false);
+      user_input::Click(user_input::FindWidget("MainForm", "bCancelProducts"));
+    }
+  });
+  user.SetEnabled(true);
+  {
+    // The confirmation closing activates the window: its search selects the first again.
+    Script script;
+    scripted::Push(scripted::Button(scripted::Kind::MessageDlg, mrOk, "Are you sure you wish to load ALL products?"));
+    ChooseFromMenu("tvPorts", 0, form->muDevice, "Load All Products");
+  }
+  user.SetEnabled(false);
+  ASSERT_EQ(phase, kWatching);
+  EXPECT_FALSE(loadWentOn);
+  EXPECT_EQ(form->tvPorts->GetSelected(), Node(1));
+  EXPECT_FALSE(form->pLoadProducts->Visible);
+  EXPECT_EQ(ProductCaptions(), std::vector<std::string>{});
+  EXPECT_EQ(Details(), std::vector<std::string>(4, ""));
+  EXPECT_EQ(first->Requests().size(), firstRequests);
+  second->Continue();
+  for (const std::string& r : second->SettledRequests()) EXPECT_FALSE(IsProductRead(r) || IsSampleRequest(r)) << r;
 }
 
 // ---- About box texts -------------------------------------------------------------------------

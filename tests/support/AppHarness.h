@@ -62,6 +62,18 @@ class Sim : public KeloSimProcess {
     return out;
   }
   void ClearRequests() const { std::ofstream(logFile, std::ios::trunc); }
+  // The requests received, once the log has stopped growing: a simulator just continued takes
+  // and logs what was sent to it while it was held.
+  std::vector<std::string> SettledRequests() const {
+    std::vector<std::string> seen = Requests();
+    for (int i = 0; i < 20; ++i) {
+      usleep(300 * 1000);
+      std::vector<std::string> now = Requests();
+      if (now.size() == seen.size()) break;
+      seen = std::move(now);
+    }
+    return seen;
+  }
 
   std::string logFile;
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -38,9 +40,26 @@ class KeloSimProcess {
   KeloSimProcess(const KeloSimProcess&) = delete;
   KeloSimProcess& operator=(const KeloSimProcess&) = delete;
 
+  // Holds the simulator up (SIGSTOP), as an analyser that has hung: the line takes what is
+  // sent, nothing is read or answered. Returns once the process is stopped.
+  void Hold() {
+    if (pid <= 0) return;
+    kill(pid, SIGSTOP);
+    held = true;
+    for (int i = 0; i < 2000 && !Stopped(); ++i) usleep(1000);
+  }
+  // Lets a held simulator go on (SIGCONT): it takes what was sent meanwhile and answers it.
+  void Continue() {
+    if (pid <= 0 || !held) return;
+    kill(pid, SIGCONT);
+    held = false;
+    for (int i = 0; i < 2000 && Stopped(); ++i) usleep(1000);
+  }
+
   // Ends the simulator (the device goes away).
   void Stop() {
     if (pid > 0) {
+      Continue();  // a stopped process would keep its SIGTERM pending
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
       pid = -1;
@@ -50,4 +69,14 @@ class KeloSimProcess {
 
   std::string ready;
   pid_t pid = -1;
+
+ private:
+  // Whether the process is stopped by a signal: state 'T' in /proc/<pid>/stat.
+  bool Stopped() const {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+  }
+  bool held = false;
 };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 
 namespace user_input {
@@ -46,6 +47,15 @@ inline QPoint RowPoint(QAbstractItemView* view, int row) {
 // A left click on a row of an item view, given to its window as the desktop gives it.
 inline void ClickRow(QAbstractItemView* view, int row) {
   QTest::mouseClick(view->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, RowPoint(view, row));
+}
+
+// A right click on a row of an item view (press and release, as the desktop gives them), which
+// opens the view's pop-up menu.
+inline void RightClickRow(QAbstractItemView* view, int row) {
+  const QPoint at = RowPoint(view, row);
+  QWindow* window = view->window()->windowHandle();
+  QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+  QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
 }
 
 }  // namespace user_input
