@@ -378,6 +378,9 @@ void TMainForm::tvPortsChange(TObject*, TTreeNode* Node) {
   Serial->Detach();
   if (Node) {
     Serial->Attach(static_cast<HANDLE>(Node->Data));
+    // Another analyser's samples go at once, not only when this one's log is read after its
+    // products: meanwhile they would stand under this analyser, for export among the rest.
+    if (!OfAttachedDevice(LogListPort)) ClearLogList();
     ReadDeviceInfo();
     ReadLogCount();
     ReadCalibrationDay();

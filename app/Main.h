@@ -226,6 +226,8 @@ class TMainForm : public TForm {
   HANDLE LogCountPort = nullptr;
   HANDLE CalibrationDayPort = nullptr;
   HANDLE ProductListPort = nullptr;
+  // The port whose log the sample list was last read from.
+  HANDLE LogListPort = nullptr;
   // Whether a value read from Port belongs to the analyser the link is attached to.
   bool OfAttachedDevice(HANDLE Port) const { return Port == Serial->Port; }
 

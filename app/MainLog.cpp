@@ -200,6 +200,7 @@ void TMainForm::logs_reloadExecute(TObject*) {
   lLogCaption->SetCaption("..Connecting..");
   if (bCancelLogs->CanFocus()) bCancelLogs->SetFocus();
   ClearLogList();
+  LogListPort = Serial->Port;
   lvLogs->Repaint();
   lvLogs->Items->BeginUpdate();
 

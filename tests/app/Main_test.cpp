@@ -535,6 +535,48 @@ TEST_F(TwoAnalysersTest, AHeldUpAnalyserSelectedShowsNothingOfTheOther) {
 // of samples, again and again, until it answers. Its serial number and version were last read
 // from the second analyser, by the search's identification: those cells stay empty, and so
 // does the serial number of an export of the log.
+// While the newly selected analyser's products are read, before its own log, the sample list
+// shows nothing of the analyser selected before; re-reading the same analyser keeps its list
+// until its log is read again.
+TEST_F(TwoAnalysersTest, TheSamplesOfTheAnalyserSelectedBeforeGoAtOnce) {
+  std::string products;
+  for (int slot = 0; slot < 20; ++slot)
+    products += "product " + std::to_string(slot) + " 0 1 2000 2100 0 50 \"P" + std::to_string(slot) + "\"\n";
+  // Paced, so that reading the products takes a while.
+  ASSERT_NO_FATAL_FAILURE(ShowEach("2 5", kTwoSamples + products, kTwoSamples + products, {"--baud", "9600"},
+                                   {"--baud", "9600"}));
+  ASSERT_EQ(form->lvLogs->Items->Count(), 2);
+  for (int row : {1, 0}) {
+    SCOPED_TRACE(row);
+    int listedWhileLoading = -1;
+    TTimer watch(nullptr);
+    watch.SetInterval(10);
+    watch.SetOnTimer([&](TObject*) {
+      if (listedWhileLoading < 0 && form->pLoadProducts->Visible) listedWhileLoading = form->lvLogs->Items->Count();
+    });
+    watch.SetEnabled(true);
+    ClickNode(row);
+    watch.SetEnabled(false);
+    ASSERT_EQ(form->tvPorts->GetSelected(), Node(row));
+    EXPECT_EQ(listedWhileLoading, 0);
+    EXPECT_EQ(form->lvLogs->Items->Count(), 2) << "its own log, read after its products";
+  }
+  // The same analyser again, as the search selects it: its own samples stay until its log is
+  // read anew.
+  int listedWhileLoading = -1;
+  TTimer watch(nullptr);
+  watch.SetInterval(10);
+  watch.SetOnTimer([&](TObject*) {
+    if (listedWhileLoading < 0 && form->pLoadProducts->Visible) listedWhileLoading = form->lvLogs->Items->Count();
+  });
+  watch.SetEnabled(true);
+  user_input::Click(user_input::FindWidget("MainForm", "bSearch"));
+  Application->ProcessMessages();
+  watch.SetEnabled(false);
+  ASSERT_EQ(form->tvPorts->GetSelected(), Node(0));
+  EXPECT_EQ(listedWhileLoading, 2);
+}
+
 TEST_F(TwoAnalysersTest, AHeldUpAnalyserReadAgainKeepsWhatWasReadFromIt) {
   ASSERT_NO_FATAL_FAILURE(ShowEach("2 3", kFirstShop, kSecondShop));
   ASSERT_EQ(Details(), (std::vector<std::string>{"1", DateText(2005, 1, 1), "2.03", "3"}));
