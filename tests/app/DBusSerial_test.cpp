@@ -38,6 +38,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 long msSince(Clock::time_point t) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
@@ -1052,21 +1059,44 @@ TEST_F(LinkTest, AnUnexpectedFirstAckLeavesItsCopysReplyOwed) {
 
 // The program's own loading of the enabled products, from an analyser whose every reply
 // comes 400 ms late: each product lands in its own slot.
-TEST(LateRepliesInTheProgram, ReloadAllProductsPutsEachInItsSlot) {
+// The main window with its link attached to a kelo-sim process on COM11 that serves Scenario
+// with the options given.
+struct ProgramOnSim {
   PortDir dir;
-  const std::string scenario = dir.root + "/scenario.txt";
-  std::ofstream(scenario) << "product 3 0 3 2000 2100 0 50 \"Ground Coffee\"\n"
-                             "product 4 0 2 1900 2000 10 60 \"Beans\"\n"
-                             "product 5 0 1 1800 2090 20 70 \"Tea\"\n";
-  SimProcess sim(dir, {"--scenario", scenario, "--delay", "400"});
-  ASSERT_TRUE(sim.Ready()) << sim.ready;
-  HANDLE port = CreateFileA("\\\\.\\COM11", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(port, INVALID_HANDLE_VALUE);
-  std::unique_ptr<TMainForm> form(new TMainForm(nullptr));
-  form->Serial->Attach(port);
-  auto* reloadAll = dynamic_cast<TMenuItem*>(form->FindComponent("muProductsReloadAll"));
-  ASSERT_NE(reloadAll, nullptr);
-  reloadAll->Click();
+  std::unique_ptr<SimProcess> sim;
+  HANDLE port = INVALID_HANDLE_VALUE;
+  std::unique_ptr<TMainForm> form;
+
+  ProgramOnSim(const std::string& Scenario, std::vector<std::string> Options) {
+    const std::string file = dir.root + "/scenario.txt";
+    std::ofstream(file) << Scenario;
+    Options.insert(Options.begin(), {"--scenario", file});
+    sim = std::make_unique<SimProcess>(dir, Options);
+    EXPECT_TRUE(sim->Ready()) << sim->ready;
+    port = CreateFileA("\\\\.\\COM11", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+    form.reset(new TMainForm(nullptr));
+    form->Serial->Attach(port);
+  }
+  ~ProgramOnSim() {
+    form.reset();
+    if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+  }
+  // A menu item of the window, chosen as the user chooses it.
+  void Choose(const char* Name) {
+    auto* item = dynamic_cast<TMenuItem*>(form->FindComponent(Name));
+    ASSERT_NE(item, nullptr) << Name;
+    item->Click();
+  }
+};
+
+TEST(LateRepliesInTheProgram, ReloadAllProductsPutsEachInItsSlot) {
+  ProgramOnSim program("product 3 0 3 2000 2100 0 50 \"Ground Coffee\"\n"
+                       "product 4 0 2 1900 2000 10 60 \"Beans\"\n"
+                       "product 5 0 1 1800 2090 20 70 \"Tea\"\n",
+                       {"--delay", "400"});
+  const auto& form = program.form;
+  program.Choose("muProductsReloadAll");
   const struct {
     int slot, tests;
     uint16_t o2Low, o2High, co2Low, co2High;
@@ -1084,31 +1114,19 @@ TEST(LateRepliesInTheProgram, ReloadAllProductsPutsEachInItsSlot) {
     EXPECT_TRUE(form->ProductLoaded[w.slot]);
     EXPECT_EQ(std::memcmp(&form->Products[w.slot], &r, sizeof r), 0);
   }
-  form.reset();
-  CloseHandle(port);
 }
 
 // The program's Reload All Products and Reload Log Items at 9600 baud, the analyser held up for
 // 1 s in the middle of each (it then answers every copy it was sent meanwhile): both end
 // complete, every record in its place.
 TEST(HeldUpInTheProgram, ReloadsEndCompleteWithEveryRecordInItsPlace) {
-  PortDir dir;
   SimState state = makeState(11);
   state.log.resize(240);
-  const std::string scenario = dir.root + "/scenario.txt";
-  std::ofstream(scenario) << scenarioText(state);
-  SimProcess sim(dir, {"--scenario", scenario, "--baud", "9600"});
-  ASSERT_TRUE(sim.Ready()) << sim.ready;
-  HANDLE port = CreateFileA("\\\\.\\COM11", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(port, INVALID_HANDLE_VALUE);
-  std::unique_ptr<TMainForm> form(new TMainForm(nullptr));
-  form->Serial->Attach(port);
-  auto* reloadAll = dynamic_cast<TMenuItem*>(form->FindComponent("muProductsReloadAll"));
-  auto* reloadLog = dynamic_cast<TMenuItem*>(form->FindComponent("muLogsReload"));
-  ASSERT_TRUE(reloadAll && reloadLog);
+  ProgramOnSim program(scenarioText(state), {"--baud", "9600"});
+  const auto& form = program.form;
   {
-    Holds hold(sim.pid, {2500}, 1000);  // 200 products take about 8.5 s
-    reloadAll->Click();
+    Holds hold(program.sim->pid, {2500}, 1000);  // 200 products take about 8.5 s
+    program.Choose("muProductsReloadAll");
   }
   int misplaced = 0;
   for (int slot = 0; slot < PRODUCT_SLOTS; ++slot) {
@@ -1118,8 +1136,8 @@ TEST(HeldUpInTheProgram, ReloadsEndCompleteWithEveryRecordInItsPlace) {
   }
   EXPECT_EQ(misplaced, 0) << "products in another slot";
   {
-    Holds hold(sim.pid, {2000}, 1000);  // 240 samples take about 6 s
-    reloadLog->Click();
+    Holds hold(program.sim->pid, {2000}, 1000);  // 240 samples take about 6 s
+    program.Choose("muLogsReload");
   }
   TListItems* items = form->lvLogs->Items;
   ASSERT_EQ(items->Count(), 240);
@@ -1130,8 +1148,6 @@ TEST(HeldUpInTheProgram, ReloadsEndCompleteWithEveryRecordInItsPlace) {
     if (std::memcmp(got, &state.log[size_t(i)], offsetof(TLogSample, O2Out)) != 0) ++misplaced;
   }
   EXPECT_EQ(misplaced, 0) << "samples at another index";
-  form.reset();
-  CloseHandle(port);
 }
 
 // What a port owes is its own: an exchange on a port opened anew (as the device search opens
@@ -1178,11 +1194,6 @@ TEST(OwedReplies, BelongToTheirPort) {
 // time-outs and no more; every later one, which first waits out the replies its predecessor
 // left owed, fails within 3 s; and the window thread sleeps through all of it.
 TEST(SilentAnalyser, LaterExchangesFailWithin3sAsleep) {
-  auto threadCpuMs = [] {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
-  };
   PortDir dir;
   SimProcess sim(dir, {"--silent-after", "1"});
   ASSERT_TRUE(sim.Ready()) << sim.ready;
@@ -1210,11 +1221,6 @@ TEST(SilentAnalyser, LaterExchangesFailWithin3sAsleep) {
 // no more than an analyser that is there but silent (two read time-outs), for the shortest and
 // the longest frame the program sends, and the window thread must sleep through it.
 TEST(GoneAnalyser, CostsNoMoreThanASilentOneAndTheThreadSleeps) {
-  auto threadCpuMs = [] {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
-  };
   struct Measured {
     long ms;
     double cpuMs;

@@ -660,20 +660,14 @@ std::function<void(void*)> TypeThenOk(std::string Typed, std::function<void()> M
   };
 }
 
-// A command chosen from the pop-up menu that a right click on a row of a list or tree of the
-// shown main window opens.
-void ChooseFromMenu(const char* control, int row, const char* caption) {
-  auto* view = qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", control));
-  ASSERT_NE(view, nullptr) << control;
-  TPopupMenu::SetTrackHook([caption](TPopupMenu* menu, int, int) -> TMenuItem* {
-    for (int i = 0; i < menu->Items->Count(); ++i)
-      if (menu->Items->GetItem(i)->GetCaption() == caption) return menu->Items->GetItem(i);
-    ADD_FAILURE() << "no menu item " << caption;
-    return nullptr;
-  });
-  user_input::RightClickRow(view, row);
-  Application->ProcessMessages();
-  TPopupMenu::SetTrackHook(nullptr);
+// The record a new product gets when the user types "Fresh" as its description and changes
+// nothing else: zero limits, the spin edit's least test count.
+TProductRecord FreshRecord() {
+  TProductRecord fresh;
+  std::memset(&fresh, 0, sizeof fresh);
+  fresh.TestCount = 1;
+  SetProductDescription(fresh, "Fresh");
+  return fresh;
 }
 
 // Two analysers on the shown main window: Kelo Device SN#:11 on COM3, listed first, and
@@ -749,10 +743,7 @@ const std::vector<Product> kSecondShop{{0, 0, 4, 1900, 2000, 30, 40, "Damsons"},
 TEST_F(TwoAnalysersTest, TheDialogWritesToTheAnalyserItWasOpenedFor) {
   TProductRecord quinceJam = RecordOf(kSecondShop[1]);
   SetProductDescription(quinceJam, "Quince Jam");
-  TProductRecord fresh;
-  std::memset(&fresh, 0, sizeof fresh);
-  fresh.TestCount = 1;  // the spin edit's least
-  SetProductDescription(fresh, "Fresh");
+  const TProductRecord fresh = FreshRecord();
   const struct {
     const char* what;
     int row;  // the product row clicked before Edit Product; -1: New Product
@@ -858,10 +849,7 @@ TEST_F(TwoAnalysersTest, WithOneAnalyserTheCacheAndTheListShowTheNewRecord) {
 TEST_F(TwoAnalysersTest, NewProductAfterAFailedSkipMapNeverTakesTheSlotOfAProduct) {
   std::vector<Product> everySlot;
   for (int slot = 0; slot < 200; ++slot) everySlot.push_back({slot, 0, 1, 0, 0, 0, 0, "F" + std::to_string(slot)});
-  TProductRecord fresh;
-  std::memset(&fresh, 0, sizeof fresh);
-  fresh.TestCount = 1;  // the spin edit's least
-  SetProductDescription(fresh, "Fresh");
+  const TProductRecord fresh = FreshRecord();
   const struct {
     const char* what;
     std::vector<Product> shop;

@@ -305,23 +305,7 @@ class TwoAnalysersTest : public MainFormTest {
     Application->ProcessMessages();
   }
   // "Sync Clock" chosen from the menu a right click on the node opens.
-  void SyncClockFromTheNodesMenu(int row) { ChooseFromMenu("tvPorts", row, form->muDevice, "Sync Clock"); }
-  // A command chosen from the pop-up menu (Menu) that a right click on a row of a list or of
-  // the tree opens.
-  void ChooseFromMenu(const char* control, int row, TPopupMenu* Menu, const char* caption) {
-    auto* view = qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", control));
-    ASSERT_NE(view, nullptr) << control;
-    TPopupMenu::SetTrackHook([Menu, caption](TPopupMenu* menu, int, int) -> TMenuItem* {
-      EXPECT_EQ(menu, Menu);
-      for (int i = 0; i < menu->Items->Count(); ++i)
-        if (menu->Items->GetItem(i)->GetCaption() == caption) return menu->Items->GetItem(i);
-      ADD_FAILURE() << "no menu item " << caption;
-      return nullptr;
-    });
-    user_input::RightClickRow(view, row);
-    Application->ProcessMessages();
-    TPopupMenu::SetTrackHook(nullptr);
-  }
+  void SyncClockFromTheNodesMenu(int row) { ChooseFromMenu("tvPorts", row, "Sync Clock", form->muDevice); }
   // Column 1 of the device-details grid, rows 0 to 3.
   std::vector<std::string> Details() const {
     std::vector<std::string> out;
@@ -546,35 +530,33 @@ TEST_F(TwoAnalysersTest, TheSamplesOfTheAnalyserSelectedBeforeGoAtOnce) {
   ASSERT_NO_FATAL_FAILURE(ShowEach("2 5", kTwoSamples + products, kTwoSamples + products, {"--baud", "9600"},
                                    {"--baud", "9600"}));
   ASSERT_EQ(form->lvLogs->Items->Count(), 2);
-  for (int row : {1, 0}) {
-    SCOPED_TRACE(row);
-    int listedWhileLoading = -1;
+  // The number of samples listed when the products are first seen loading during Action.
+  auto listedWhileLoading = [&](const std::function<void()>& Action) {
+    int listed = -1;
     TTimer watch(nullptr);
     watch.SetInterval(10);
     watch.SetOnTimer([&](TObject*) {
-      if (listedWhileLoading < 0 && form->pLoadProducts->Visible) listedWhileLoading = form->lvLogs->Items->Count();
+      if (listed < 0 && form->pLoadProducts->Visible) listed = form->lvLogs->Items->Count();
     });
     watch.SetEnabled(true);
-    ClickNode(row);
+    Action();
     watch.SetEnabled(false);
+    return listed;
+  };
+  for (int row : {1, 0}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(listedWhileLoading([&] { ClickNode(row); }), 0);
     ASSERT_EQ(form->tvPorts->GetSelected(), Node(row));
-    EXPECT_EQ(listedWhileLoading, 0);
     EXPECT_EQ(form->lvLogs->Items->Count(), 2) << "its own log, read after its products";
   }
   // The same analyser again, as the search selects it: its own samples stay until its log is
   // read anew.
-  int listedWhileLoading = -1;
-  TTimer watch(nullptr);
-  watch.SetInterval(10);
-  watch.SetOnTimer([&](TObject*) {
-    if (listedWhileLoading < 0 && form->pLoadProducts->Visible) listedWhileLoading = form->lvLogs->Items->Count();
-  });
-  watch.SetEnabled(true);
-  user_input::Click(user_input::FindWidget("MainForm", "bSearch"));
-  Application->ProcessMessages();
-  watch.SetEnabled(false);
+  EXPECT_EQ(listedWhileLoading([&] {
+              user_input::Click(user_input::FindWidget("MainForm", "bSearch"));
+              Application->ProcessMessages();
+            }),
+            2);
   ASSERT_EQ(form->tvPorts->GetSelected(), Node(0));
-  EXPECT_EQ(listedWhileLoading, 2);
 }
 
 TEST_F(TwoAnalysersTest, AHeldUpAnalyserReadAgainKeepsWhatWasReadFromIt) {
@@ -666,7 +648,7 @@ TEST_F(TwoAnalysersTest, ALoadEndsWhenTheUserSelectsAnotherAnalyser) {
     // The confirmation closing activates the window: its search selects the first again.
     Script script;
     scripted::Push(scripted::Button(scripted::Kind::MessageDlg, mrOk, "Are you sure you wish to load ALL products?"));
-    ChooseFromMenu("tvPorts", 0, form->muDevice, "Load All Products");
+    ChooseFromMenu("tvPorts", 0, "Load All Products", form->muDevice);
   }
   user.SetEnabled(false);
   ASSERT_EQ(phase, kWatching);

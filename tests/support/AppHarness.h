@@ -16,8 +16,10 @@
 
 #include "Forms.hpp"
 #include "Main.h"
+#include "Menus.hpp"
 #include "scripted.h"
 #include "sim_process.h"
+#include "user_input.h"
 
 namespace apptest {
 
@@ -131,6 +133,24 @@ struct Script {
 inline void ResetFlags() {
   CancelRequested = 0;
   AppClosing = 0;
+}
+
+// The user chooses Caption from the pop-up menu that a right click on a row of a list or of the
+// tree (Control) of the shown main window opens; Expected, when given, is the menu that must
+// open.
+inline void ChooseFromMenu(const char* Control, int Row, const char* Caption, TPopupMenu* Expected = nullptr) {
+  auto* view = qobject_cast<QAbstractItemView*>(user_input::FindWidget("MainForm", Control));
+  ASSERT_NE(view, nullptr) << Control;
+  TPopupMenu::SetTrackHook([Expected, Caption](TPopupMenu* menu, int, int) -> TMenuItem* {
+    if (Expected) EXPECT_EQ(menu, Expected);
+    for (int i = 0; i < menu->Items->Count(); ++i)
+      if (menu->Items->GetItem(i)->GetCaption() == Caption) return menu->Items->GetItem(i);
+    ADD_FAILURE() << "no menu item " << Caption;
+    return nullptr;
+  });
+  user_input::RightClickRow(view, Row);
+  Application->ProcessMessages();
+  TPopupMenu::SetTrackHook(nullptr);
 }
 
 }  // namespace apptest
