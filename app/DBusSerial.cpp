@@ -13,7 +13,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr unsigned kBufferSize = 900;
 
-// The time a reply of Length bytes takes on the line at the port's speed, 10 bits a byte.
+// The time Length bytes take on the line at the port's speed, 10 bits a byte.
 Clock::duration WireTime(HANDLE Port, unsigned Length) {
   DCB dcb;
   std::memset(&dcb, 0, sizeof dcb);
