@@ -31,10 +31,11 @@ bool EndsReply(const unsigned char* Bytes, unsigned Count, unsigned short RxLeng
          Crc16(Bytes + Count - RxLength + 1, static_cast<uint16_t>(RxLength - 2)) == 0;
 }
 
-// What the bytes one attempt received, up to End, say of the replies to the frame's copies: an
-// ACK is a reply when that is the reply; otherwise a run as long as a reply short of one byte
-// is one, whole or spoilt (a dropped byte, a wrong CRC), whatever noise stands around it.
-// Fewer bytes are noise or the head of a reply whose end comes later, and prove nothing.
+// What the bytes one attempt received, from Start up to End, say of the replies to the frame's
+// copies: an ACK is a reply when that is the reply; otherwise a run as long as a reply short of
+// one byte is one, whole or spoilt (a dropped byte, a wrong CRC), whatever noise stands around
+// it, judged by its length alone. Fewer bytes are noise or the head of a reply whose end comes
+// later, and prove nothing.
 unsigned RepliesAmong(const unsigned char* Bytes, unsigned Start, unsigned End, unsigned short RxLength) {
   if (End <= Start) return 0;
   if (RxLength == 1) return static_cast<unsigned>(std::count(Bytes + Start, Bytes + End, ACK));
@@ -196,10 +197,9 @@ bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool Sing
   unsigned answered = 0;             // replies seen to them, whole or spoilt
   unsigned taken = 0;                // where the reply taken began among the bytes received
   Clock::time_point lastActivity{};  // the last copy sent or byte received
-  // The bytes of each attempt that drew no reply it could take, judged as they stand, before a
-  // reply found later is moved over them.
+  // Where the bytes of each attempt that took no reply lie among the bytes received.
   struct TBurst {
-    unsigned Start, End, Replies;
+    unsigned Start, End;
   } bursts[8];
   unsigned burstCount = 0;
   do {
@@ -248,19 +248,17 @@ bool DBusSerial::Run(unsigned short TxLength, unsigned short RxLength, bool Sing
         }
       }
       if (!success && burstCount < std::size(bursts))
-        bursts[burstCount++] = {attemptStart, received, RepliesAmong(RxBuffer, attemptStart, received, RxLength)};
+        bursts[burstCount++] = {attemptStart, received};
     }
   } while (!success && !full && !SingleAttempt && tries < 4 && silences < 2);
 
+  // Bytes that became the head of the reply taken belong to that reply. A reply taken only
+  // ever moved a framed reply over the bytes before it, which count by their length alone; an
+  // ACK taken is the exchange's first byte, with no bytes before it.
   if (success) ++answered;
   for (unsigned i = 0; i < burstCount; ++i) {
-    const TBurst& b = bursts[i];
-    // Bytes that became the head of the reply taken belong to that reply; what came before it
-    // in the attempt counts by its length alone (a reply taken is framed, not an ACK).
-    if (success && b.End > taken)
-      answered += taken > b.Start && taken - b.Start + 1u >= RxLength ? 1u : 0u;
-    else
-      answered += b.Replies;
+    const unsigned end = success ? std::min(bursts[i].End, taken) : bursts[i].End;
+    answered += RepliesAmong(RxBuffer, bursts[i].Start, end, RxLength);
   }
   if (copies > answered) {
     const auto quiet = std::chrono::duration_cast<Clock::duration>(LatestReply) +

@@ -377,7 +377,7 @@ void TMainForm::device_reload_productsExecute(TObject*) {
     for (int slot = 0; slot < PRODUCT_SLOTS;) {
       Application->ProcessMessages();
       if (ProductLoadRun != run) return;
-      if (CancelRequested || AppClosing || Serial->Port != port) break;
+      if (CancelRequested || AppClosing || !OfAttachedDevice(port)) break;
       if (Products[slot].Skipped != 0) {
         ++slot;
         continue;
@@ -407,7 +407,7 @@ void TMainForm::device_load_allExecute(TObject*) {
   for (int slot = 0; slot < PRODUCT_SLOTS;) {
     Application->ProcessMessages();
     if (ProductLoadRun != run) return;
-    if (CancelRequested || AppClosing || Serial->Port != port) break;
+    if (CancelRequested || AppClosing || !OfAttachedDevice(port)) break;
     pProductsStatus->SetPosition(slot);
     if (ProductLoaded[slot] || ReadRunSlot(*this, reader, slot)) ++slot;
     SetLoadCaption(*this, "(" + IntToStr(slot) + " / 200)");

@@ -859,14 +859,14 @@ INSTANTIATE_TEST_SUITE_P(Delays, LateReplies, ::testing::Combine(::testing::Valu
 // it stops reading and answering, then answers, in order, every copy it was sent meanwhile.
 class Holds {
  public:
-  Holds(pid_t Pid, std::vector<int> StartsMs, int HoldMs) : pid(Pid) {
+  Holds(KeloSimProcess& Sim, std::vector<int> StartsMs, int HoldMs) : sim(Sim) {
     thread = std::thread([this, StartsMs, HoldMs] {
       const auto t0 = Clock::now();
       for (int at : StartsMs) {
         if (!waitUntil(t0 + std::chrono::milliseconds(at))) return;
-        kill(pid, SIGSTOP);
+        sim.Hold();
         const bool go = waitUntil(Clock::now() + std::chrono::milliseconds(HoldMs));
-        kill(pid, SIGCONT);
+        sim.Continue();
         if (!go) return;
       }
     });
@@ -885,7 +885,7 @@ class Holds {
     std::unique_lock<std::mutex> g(lock);
     return !wake.wait_until(g, t, [this] { return stop; });
   }
-  pid_t pid;
+  KeloSimProcess& sim;
   std::mutex lock;
   std::condition_variable wake;
   bool stop = false;
@@ -937,7 +937,7 @@ TEST_P(LateOrHeldLine, EveryRequestThatSucceedsHoldsItsOwnReply) {
   };
   {
     std::unique_ptr<Holds> holds;
-    if (!c.holdsMs.empty()) holds = std::make_unique<Holds>(sim->pid, c.holdsMs, 1000);
+    if (!c.holdsMs.empty()) holds = std::make_unique<Holds>(*sim, c.holdsMs, 1000);
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
       bool ok = request(LogCountRequest());
@@ -969,7 +969,6 @@ TEST_P(LateOrHeldLine, EveryRequestThatSucceedsHoldsItsOwnReply) {
 
   // Quick again: the link works at once (a record read retried as the bulk loops retry it: a
   // lost bare ACK is not sent twice), and the analyser holds the last write.
-  kill(sim->pid, SIGCONT);
   if (std::find(c.args.begin(), c.args.end(), "--delay") != c.args.end()) kill(sim->pid, SIGUSR1);
   ASSERT_TRUE(request(LogCountRequest()));
   EXPECT_EQ(GetU16(link.RxBuffer + OFS_LOG_COUNT), state.log.size());
@@ -1125,7 +1124,7 @@ TEST(HeldUpInTheProgram, ReloadsEndCompleteWithEveryRecordInItsPlace) {
   ProgramOnSim program(scenarioText(state), {"--baud", "9600"});
   const auto& form = program.form;
   {
-    Holds hold(program.sim->pid, {2500}, 1000);  // 200 products take about 8.5 s
+    Holds hold(*program.sim, {2500}, 1000);  // 200 products take about 8.5 s
     program.Choose("muProductsReloadAll");
   }
   int misplaced = 0;
@@ -1136,7 +1135,7 @@ TEST(HeldUpInTheProgram, ReloadsEndCompleteWithEveryRecordInItsPlace) {
   }
   EXPECT_EQ(misplaced, 0) << "products in another slot";
   {
-    Holds hold(program.sim->pid, {2000}, 1000);  // 240 samples take about 6 s
+    Holds hold(*program.sim, {2000}, 1000);  // 240 samples take about 6 s
     program.Choose("muLogsReload");
   }
   TListItems* items = form->lvLogs->Items;
